@@ -1,0 +1,133 @@
+// See archive.h.
+#include "archive.h"
+#include "scramble.h"
+#include "display/host/dosfile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+uint8_t *archiveData;
+int32_t archiveSize;
+ArchiveEntry *archiveDirectory;
+uint8_t archiveEntryCount;
+
+[[noreturn]] static void Fail(const char *message)
+{
+    printf("%s", message);
+    exit(2);
+}
+
+uint8_t *Archive_load(const char *fileName)
+{
+    FILE *f = Dos_open(fileName, "rb");
+    if (!f)
+        Fail("Something is wrong. File not opened\n");
+    long size = Archive_fileLength(f);
+    if (size < 0 || size > INT32_MAX) {
+        fclose(f);
+        Fail("Something is wrong. File not read\n");
+    }
+    // One byte more than the file, so that an empty file still gets a buffer.
+    uint8_t *data = (uint8_t *)malloc(size_t(size) + 1);
+    if (!data) {
+        fclose(f);
+        Fail("Something is wrong. Not enough memory for the data file\n");
+    }
+    size_t got = fread(data, 1, size_t(size), f);
+    fclose(f);
+    if (got != size_t(size)) {
+        free(data);
+        Fail("Something is wrong. File not read\n");
+    }
+    Archive_unscramble(data, size_t(size));
+    archiveSize = int32_t(size);
+    return data;
+}
+
+static int32_t Get32(const uint8_t *p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void Archive_buildDirectory(const uint8_t *data)
+{
+    // The records are checked against the file as they are read, so that no
+    // later lookup reads outside the archive.
+    if (archiveSize < 1)
+        Fail("Something is wrong. The data file is empty\n");
+    archiveEntryCount = data[0];
+    archiveDirectory = archiveEntryCount ? (ArchiveEntry *)calloc(archiveEntryCount, sizeof(ArchiveEntry)) : nullptr;
+    if (!archiveDirectory)
+        Fail("Couldn't allocate mem for data-list....\n");
+    int32_t pos = 1;
+    for (int i = 0; i < archiveEntryCount; i++) {
+        ArchiveEntry *e = &archiveDirectory[i];
+        int32_t n = 0;
+        while (pos + n < archiveSize && data[pos + n] != 0 && n < 16)
+            n++;
+        if (n == 16) {
+            printf("Something is wrong. Directory record %d: name longer than 15 characters\n", i + 1);
+            exit(2);
+        }
+        if (pos + n + 9 > archiveSize) {
+            printf("Something is wrong. Directory record %d runs past the end of the data file\n", i + 1);
+            exit(2);
+        }
+        memcpy(e->name, data + pos, size_t(n));
+        e->name[n] = 0;
+        e->offset = Get32(data + pos + n + 1);
+        e->length = Get32(data + pos + n + 5);
+        pos += n + 9;
+        if (e->offset < 0 || e->length < 0 || e->offset > archiveSize || e->length > archiveSize - e->offset) {
+            printf("Something is wrong. Entry \"%s\" lies outside the data file\n", e->name);
+            exit(2);
+        }
+    }
+}
+
+void Archive_extract(const char *name, const char *outputPath, const uint8_t *data)
+{
+    for (int i = 0; i < archiveEntryCount; i++) {
+        const ArchiveEntry *e = &archiveDirectory[i];
+        if (strcmp(e->name, name) != 0)
+            continue;
+        FILE *f = Dos_open(outputPath, "wb");
+        if (!f)
+            continue;  // the caller's load of the file reports it
+        fwrite(data + e->offset, 1, size_t(e->length), f);
+        fclose(f);
+    }
+}
+
+bool Archive_loadWords(const char *name, const uint8_t *data, std::vector<uint16_t> *words)
+{
+    bool found = false;
+    for (int i = 0; i < archiveEntryCount; i++) {
+        const ArchiveEntry *e = &archiveDirectory[i];
+        if (strcmp(e->name, name) != 0)
+            continue;
+        const uint8_t *p = data + e->offset;
+        words->resize(size_t(e->length / 2));
+        for (size_t k = 0; k < words->size(); k++)
+            (*words)[k] = uint16_t(p[2 * k] << 8 | p[2 * k + 1]);
+        found = true;
+    }
+    return found;
+}
+
+long Archive_fileLength(FILE *file)
+{
+    long saved = ftell(file);
+    fseek(file, 0, SEEK_END);
+    long length = ftell(file);
+    fseek(file, saved, SEEK_SET);
+    return length;
+}
+
+const ArchiveEntry *Archive_find(const char *name)
+{
+    for (int i = 0; i < archiveEntryCount; i++)
+        if (strcmp(archiveDirectory[i].name, name) == 0)
+            return &archiveDirectory[i];
+    return nullptr;
+}

@@ -1,0 +1,170 @@
+// See host.h.
+#include "host.h"
+#include "clock.h"
+#include "dosfile.h"
+#include "present.h"
+#include "trace.h"
+#include "vpc.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+constexpr int VIRTUAL_FRAME_RATE = 70;  // the virtual clock's display: VGA mode 13h
+
+static struct {
+    bool keyPressed;
+    double keyAt;                  // scripted key time in seconds, < 0 for none
+    bool keyTestSincePass;         // a key test came since the last full DAC pass
+    int64_t lastPresent;           // clock frames
+    int64_t framePeriod;           // clock frames between presented frames (real clock)
+    int64_t virtualFrame;          // the virtual display's frame number
+} host;
+
+static std::atomic<int> sigintCount;
+
+static void OnSigint(int)
+{
+    if (sigintCount.fetch_add(1) >= 1) {
+        // The second Ctrl+C ends the program at once: no temporary file stays.
+        Dos_cleanupFromSignal();
+        static const char msg[] = "\n";
+        (void)!write(STDOUT_FILENO, msg, sizeof msg - 1);
+        _exit(130);
+    }
+}
+
+void Host_setKeyAt(double seconds)
+{
+    host.keyAt = seconds;
+}
+
+void Host_init()
+{
+    const char *clockName = getenv("AUBADE_CLOCK");
+    Clock_init(clockName && !strcmp(clockName, "virtual"));
+    host = {};
+    host.keyAt = -1;
+    const char *keyAt = getenv("AUBADE_KEY_AT");
+    if (keyAt && *keyAt)
+        host.keyAt = atof(keyAt);
+
+    PresentVideo video = PRESENT_WINDOW;
+    const char *v = getenv("AUBADE_VIDEO");
+    if (v && !strcmp(v, "none"))
+        video = PRESENT_NONE;
+    else if (v && !strcmp(v, "fullscreen"))
+        video = PRESENT_FULLSCREEN;
+    PresentScale scale = PRESENT_SHARP;
+    const char *s = getenv("AUBADE_SCALE");
+    if (s && !strcmp(s, "nearest"))
+        scale = PRESENT_NEAREST;
+    else if (s && !strcmp(s, "linear"))
+        scale = PRESENT_LINEAR;
+    Present_init(video, scale);
+    Trace_open(getenv("AUBADE_TRACE"));
+
+    Vpc_reset();
+    host.framePeriod = CLOCK_RATE / VIRTUAL_FRAME_RATE;
+    struct sigaction sa = {};
+    sa.sa_handler = OnSigint;
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void Host_shutdown()
+{
+    Present_shutdown();
+    Trace_close();
+}
+
+void Host_pressKey()
+{
+    if (host.keyPressed)
+        return;
+    host.keyPressed = true;
+    Trace_event("key");
+}
+
+// Window events, Ctrl+C and the scripted key time, at every safe point.
+static void ServeEvents()
+{
+    if (Present_pumpEvents() || sigintCount.load() > 0)
+        Host_pressKey();
+    if (host.keyAt >= 0 && Clock_seconds() >= host.keyAt)
+        Host_pressKey();
+}
+
+// One display refresh: the virtual clock moves to its next frame boundary;
+// the real clock waits out the rest of the refresh period, then presents.
+static void NextFrame()
+{
+    if (Clock_isVirtual()) {
+        host.virtualFrame++;
+        Clock_waitUntil(host.virtualFrame * CLOCK_RATE / VIRTUAL_FRAME_RATE);
+    } else {
+        Clock_waitUntil(host.lastPresent + host.framePeriod - CLOCK_RATE / 1000);
+    }
+    Present_frame();
+    host.lastPresent = Clock_frames();
+    ServeEvents();
+}
+
+// At the other safe points a frame is shown only when one is due.
+static void FrameIfDue()
+{
+    if (Clock_isVirtual()) {
+        while (Clock_frames() >= (host.virtualFrame + 1) * CLOCK_RATE / VIRTUAL_FRAME_RATE) {
+            host.virtualFrame++;
+            Present_frame();
+        }
+    } else if (Clock_frames() - host.lastPresent >= host.framePeriod) {
+        Present_frame();
+        host.lastPresent = Clock_frames();
+    }
+    ServeEvents();
+}
+
+bool Host_keyTest()
+{
+    host.keyTestSincePass = true;
+    NextFrame();
+    return host.keyPressed;
+}
+
+void Host_dacPassEnd()
+{
+    // Loops that only step a fade never test the key: pace them here instead.
+    if (!host.keyTestSincePass)
+        NextFrame();
+    host.keyTestSincePass = false;
+}
+
+void Host_pollPoint()
+{
+    Clock_wait(CLOCK_RATE / 1000);
+    FrameIfDue();
+}
+
+void Host_delay(int milliseconds)
+{
+    Clock_wait(int64_t(milliseconds) * CLOCK_RATE / 1000);
+    FrameIfDue();
+}
+
+void Host_modeChanged()
+{
+    Present_modeChanged();
+    double rate = Present_refreshRate();
+    host.framePeriod = int64_t(CLOCK_RATE / (rate > 0 ? rate : VIRTUAL_FRAME_RATE));
+    ServeEvents();
+}
+
+void Host_cursorChanged(bool visible)
+{
+    // The text console is the terminal: show or hide its cursor the same way.
+    if (Vpc_display().mode == VPC_MODE_TEXT && isatty(STDOUT_FILENO))
+        fputs(visible ? "\033[?25h" : "\033[?25l", stdout);
+}

@@ -1,0 +1,215 @@
+// See present.h. SDL is touched only here, on the main thread.
+#include "present.h"
+#include "vpc.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <vector>
+
+static struct {
+    PresentVideo video;
+    PresentScale scale;
+    bool sdlStarted;
+    SDL_Window *window;
+    SDL_Renderer *renderer;
+    SDL_Texture *screen;   // the screen at its own size
+    SDL_Texture *scaled;   // sharp scaling: the screen blown up by whole numbers, nearest
+    int screenWidth, screenHeight;
+    int scaledWidth, scaledHeight;
+    std::vector<uint32_t> pixels;
+    PresentCapture capture;
+    bool fullscreen;
+} pr;
+
+void Present_init(PresentVideo video, PresentScale scale)
+{
+    pr.video = video;
+    pr.scale = scale;
+    pr.fullscreen = video == PRESENT_FULLSCREEN;
+}
+
+void Present_setCapture(PresentCapture capture)
+{
+    pr.capture = capture;
+}
+
+static void DestroyTextures()
+{
+    if (pr.screen)
+        SDL_DestroyTexture(pr.screen);
+    if (pr.scaled)
+        SDL_DestroyTexture(pr.scaled);
+    pr.screen = pr.scaled = nullptr;
+    pr.screenWidth = pr.screenHeight = pr.scaledWidth = pr.scaledHeight = 0;
+}
+
+static void CloseWindow()
+{
+    DestroyTextures();
+    if (pr.renderer)
+        SDL_DestroyRenderer(pr.renderer);
+    if (pr.window)
+        SDL_DestroyWindow(pr.window);
+    pr.renderer = nullptr;
+    pr.window = nullptr;
+}
+
+static void OpenWindow()
+{
+    if (!pr.sdlStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            fprintf(stderr, "No window: %s\n", SDL_GetError());
+            pr.video = PRESENT_NONE;
+            return;
+        }
+        pr.sdlStarted = true;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (pr.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    pr.window = SDL_CreateWindow("Aubade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, flags);
+    if (pr.window)
+        pr.renderer = SDL_CreateRenderer(pr.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!pr.renderer) {
+        fprintf(stderr, "No window: %s\n", SDL_GetError());
+        CloseWindow();
+        pr.video = PRESENT_NONE;
+        return;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+void Present_shutdown()
+{
+    CloseWindow();
+    if (pr.sdlStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    pr.sdlStarted = false;
+}
+
+void Present_modeChanged()
+{
+    if (pr.video == PRESENT_NONE)
+        return;
+    bool graphics = Vpc_display().mode != VPC_MODE_TEXT;
+    if (graphics && !pr.window)
+        OpenWindow();
+    else if (!graphics && pr.window)
+        CloseWindow();
+}
+
+void Present_convert(uint32_t *out)
+{
+    VpcDisplay d = Vpc_display();
+    uint32_t lut[256];
+    for (int i = 0; i < 256; i++) {
+        // 6-bit DAC values to 8 bits, so that 63 is full white.
+        uint32_t r = vpcDac[i * 3], g = vpcDac[i * 3 + 1], b = vpcDac[i * 3 + 2];
+        lut[i] = (r << 2 | r >> 4) << 16 | (g << 2 | g >> 4) << 8 | (b << 2 | b >> 4);
+    }
+    for (int y = 0; y < d.height; y++) {
+        const uint8_t *row = d.pixels + y * d.pitch;
+        for (int x = 0; x < d.width; x++)
+            *out++ = lut[row[x]];
+    }
+}
+
+// The largest 4:3 rectangle in the window; with sharp scaling its height is a
+// whole multiple of the screen's height when one fits.
+static SDL_Rect OutputRect(int windowWidth, int windowHeight, int screenHeight)
+{
+    int h = std::min(windowHeight, windowWidth * 3 / 4);
+    if (pr.scale == PRESENT_SHARP && h >= screenHeight)
+        h = h / screenHeight * screenHeight;
+    int w = h * 4 / 3;
+    return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+}
+
+void Present_frame()
+{
+    VpcDisplay d = Vpc_display();
+    if (d.mode == VPC_MODE_TEXT)
+        return;
+    pr.pixels.resize(size_t(d.width) * d.height);
+    Present_convert(pr.pixels.data());
+    if (pr.capture)
+        pr.capture(pr.pixels.data(), d.width, d.height);
+    if (!pr.renderer)
+        return;
+
+    if (pr.screenWidth != d.width || pr.screenHeight != d.height) {
+        DestroyTextures();
+        pr.screen = SDL_CreateTexture(pr.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                      d.width, d.height);
+        if (!pr.screen)
+            return;
+        SDL_SetTextureScaleMode(pr.screen, pr.scale == PRESENT_LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        pr.screenWidth = d.width;
+        pr.screenHeight = d.height;
+    }
+    SDL_UpdateTexture(pr.screen, nullptr, pr.pixels.data(), d.width * 4);
+
+    int ww, wh;
+    SDL_GetRendererOutputSize(pr.renderer, &ww, &wh);
+    SDL_Rect out = OutputRect(ww, wh, d.height);
+    SDL_SetRenderDrawColor(pr.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(pr.renderer);
+    SDL_Texture *source = pr.screen;
+    if (pr.scale == PRESENT_SHARP) {
+        // Blow the screen up by whole numbers with nearest, then let linear
+        // filtering cover only the last fraction: crisp pixels, even widths.
+        int sx = std::max(1, (out.w + d.width - 1) / d.width);
+        int sy = std::max(1, (out.h + d.height - 1) / d.height);
+        if (pr.scaledWidth != d.width * sx || pr.scaledHeight != d.height * sy) {
+            if (pr.scaled)
+                SDL_DestroyTexture(pr.scaled);
+            pr.scaled = SDL_CreateTexture(pr.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                          d.width * sx, d.height * sy);
+            if (pr.scaled)
+                SDL_SetTextureScaleMode(pr.scaled, SDL_ScaleModeLinear);
+            pr.scaledWidth = d.width * sx;
+            pr.scaledHeight = d.height * sy;
+        }
+        if (pr.scaled && SDL_SetRenderTarget(pr.renderer, pr.scaled) == 0) {
+            SDL_RenderCopy(pr.renderer, pr.screen, nullptr, nullptr);
+            SDL_SetRenderTarget(pr.renderer, nullptr);
+            source = pr.scaled;
+        }
+    }
+    SDL_RenderCopy(pr.renderer, source, nullptr, &out);
+    SDL_RenderPresent(pr.renderer);
+}
+
+bool Present_pumpEvents()
+{
+    if (!pr.window)
+        return false;
+    bool key = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT ||
+            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            key = true;
+        } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            // Alt+Enter belongs to the host, as in DOS emulators; modifier
+            // keys alone are not keystrokes for the program either.
+            SDL_Keycode k = e.key.keysym.sym;
+            if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+                pr.fullscreen = !pr.fullscreen;
+                SDL_SetWindowFullscreen(pr.window, pr.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            } else if (k != SDLK_LALT && k != SDLK_RALT && k != SDLK_LCTRL && k != SDLK_RCTRL &&
+                       k != SDLK_LSHIFT && k != SDLK_RSHIFT && k != SDLK_LGUI && k != SDLK_RGUI) {
+                key = true;
+            }
+        }
+    }
+    return key;
+}
+
+double Present_refreshRate()
+{
+    if (!pr.window)
+        return 70.0;
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(pr.window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60.0;
+}

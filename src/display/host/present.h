@@ -1,0 +1,19 @@
+// The presenter: shows the virtual PC's screen in an SDL window, or nowhere.
+// The screen is shown at 4:3 (320 x 200 with tall pixels, 640 x 480 square).
+#pragma once
+#include <cstdint>
+
+enum PresentVideo { PRESENT_WINDOW, PRESENT_FULLSCREEN, PRESENT_NONE };
+enum PresentScale { PRESENT_SHARP, PRESENT_NEAREST, PRESENT_LINEAR };
+
+// Called with every frame shown, as 0x00RRGGBB pixels at the screen's own size.
+typedef void (*PresentCapture)(const uint32_t *pixels, int width, int height);
+
+void Present_init(PresentVideo video, PresentScale scale);
+void Present_shutdown();
+void Present_modeChanged();      // opens the window at the first graphics mode, closes it at text mode
+void Present_frame();            // shows the screen through the DAC as it is now
+bool Present_pumpEvents();       // true when the user pressed a key or closed the window
+double Present_refreshRate();    // of the display the window is on; 70 without a window
+void Present_setCapture(PresentCapture capture);
+void Present_convert(uint32_t *out);  // the visible screen through the DAC, width x height pixels

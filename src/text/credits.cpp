@@ -1,0 +1,4 @@
+// The credits are not built yet: the part does nothing.
+#include "credits.h"
+
+void Credits_run() {}

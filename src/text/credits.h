@@ -1,0 +1,4 @@
+// The credits scroller over the closing scene.
+#pragma once
+
+void Credits_run();

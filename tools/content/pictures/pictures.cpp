@@ -1,0 +1,7 @@
+// The pictures and tunnel maps are not generated yet.
+#include "content/content.h"
+
+bool Content_writePictures(const std::string &dir)
+{
+    return true;
+}

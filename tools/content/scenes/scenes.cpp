@@ -1,0 +1,7 @@
+// The 3D scenes are not generated yet.
+#include "content/content.h"
+
+bool Content_writeScenes(const std::string &dir)
+{
+    return true;
+}
