@@ -1,0 +1,161 @@
+// See testing.h. Compiled into every test executable.
+#include "testing.h"
+#include "archive/scramble.h"
+#include "display/dpmi.h"
+#include "display/host/host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void Test_boot()
+{
+    setenv("AUBADE_CLOCK", "virtual", 1);
+    setenv("AUBADE_VIDEO", "none", 1);
+    unsetenv("AUBADE_KEY_AT");
+    unsetenv("AUBADE_TRACE");
+    Host_init();
+    realBufferSelector = 0;
+    realBufferSegment = 0;
+}
+
+static std::string Drain(int fd)
+{
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        s.append(buf, size_t(n));
+    return s;
+}
+
+static ChildResult Collect(pid_t pid, int outFd, int errFd)
+{
+    // Both pipes are read to the end before waiting; the outputs are small
+    // enough for the stderr pipe's buffer while stdout drains.
+    ChildResult r;
+    r.out = Drain(outFd);
+    r.err = Drain(errFd);
+    close(outFd);
+    close(errFd);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -WTERMSIG(ws);
+    return r;
+}
+
+ChildResult Test_runChild(const std::function<void()> &body)
+{
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        abort();
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        close(out[0]);
+        close(err[0]);
+        close(out[1]);
+        close(err[1]);
+        body();
+        exit(0);
+    }
+    close(out[1]);
+    close(err[1]);
+    return Collect(pid, out[0], err[0]);
+}
+
+ChildResult Test_runCommand(const std::vector<std::string> &argv, const std::string &dir,
+                            const std::vector<std::string> &env)
+{
+    return Test_runChild([&] {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        for (const std::string &e : env)
+            putenv(strdup(e.c_str()));
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, STDIN_FILENO);
+        execv(args[0], args.data());
+        _exit(127);
+    });
+}
+
+ScratchDir::ScratchDir()
+{
+    char tmpl[] = "/tmp/aubade-test-XXXXXX";
+    path = mkdtemp(tmpl);
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::string cmd = "rm -rf '" + path + "'";
+    if (system(cmd.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", path.c_str());
+}
+
+std::vector<std::string> ScratchDir::list() const
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(path.c_str())) {
+        while (dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Test_readFile(const std::string &path)
+{
+    std::string s;
+    if (FILE *f = fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
+        fclose(f);
+    }
+    return s;
+}
+
+void Test_writeFile(const std::string &path, const std::string &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        abort();
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+std::string Test_makeArchive(const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    std::string dir(1, char(entries.size()));
+    size_t dataStart = 1;
+    for (const auto &e : entries)
+        dataStart += e.first.size() + 9;
+    std::string data;
+    for (const auto &e : entries) {
+        uint32_t offset = uint32_t(dataStart + data.size()), length = uint32_t(e.second.size());
+        dir += e.first;
+        dir += '\0';
+        for (int b = 0; b < 4; b++)
+            dir += char(offset >> (8 * b));
+        for (int b = 0; b < 4; b++)
+            dir += char(length >> (8 * b));
+        data += e.second;
+    }
+    std::string file = dir + data;
+    Archive_scramble(reinterpret_cast<uint8_t *>(file.data()), file.size());
+    return file;
+}
