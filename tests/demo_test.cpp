@@ -1,0 +1,204 @@
+// The entry sequence: banner, start-up checks and their refusals, the groups
+// a keystroke skips, the module changes, and the closing text.
+#include "app/checks.h"
+#include "app/demo.h"
+#include "display/host/vpc.h"
+#include "testing.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+static const std::string aubade = AUBADE_BUILD_DIR "/aubade";
+
+static const char banner[] =
+    "#----------------------------------------------------------------------#\n"
+    "|                  Imra presents I M R A a.k.a Aubade                  |\n"
+    "#----------------------------------------------------------------------#\n"
+    "\n";
+static const char checks[] =
+    "Sufficient amount of mem found\n"
+    "VESA 2.0 or complient found...\n"
+    "Loading data.......";
+static const char endText[] =
+    "#----------------------------------------------------------------------#\n"
+    "|                     You have been watching an Imra demo              |\n"
+    "#----------------------------------------------------------------------#\n"
+    "\n"
+    "Fast credits fly to: \n"
+    "All code, 3D scenes, textures : Halcyon\n"
+    "Weird background noises       : Morrow & Quill\n"
+    "3D action, On-Screen GfX      : Sable\n"
+    "On-Screen GfX                 : Wren\n"
+    "\n"
+    "First shown at KV33....\n";
+
+TEST(EndText, ElevenLinesAlignedOnColumn31)
+{
+    ChildResult r = Test_runChild(Demo_printEndText);
+    EXPECT_EQ(r.out, endText);
+    int lines = 0;
+    for (size_t start = 0; start < r.out.size(); lines++) {
+        size_t end = r.out.find('\n', start);
+        std::string line = r.out.substr(start, end - start);
+        if (lines >= 5 && lines <= 8)
+            EXPECT_EQ(line.find(':'), 30u) << line;
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, 11);
+}
+
+static std::vector<std::string> DemoEnv(const ScratchDir &tmp, const std::string &trace)
+{
+    return {"AUBADE_VIDEO=none", "AUBADE_CLOCK=virtual", "AUBADE_KEY_AT=0", "TMPDIR=" + tmp.path,
+            "AUBADE_TRACE=" + trace};
+}
+
+TEST(Demo, AKeyBeforeTheShowSkipsEveryGroupButChangesEveryModule)
+{
+    ScratchDir tmp, traceDir;
+    std::string trace = traceDir.file("trace");
+    ChildResult r = Test_runCommand({aubade}, AUBADE_BUILD_DIR, DemoEnv(tmp, trace));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(banner) + checks + "Datafile decodet & processed\n" +
+                         "CPU is 80586. This rules. Sit back and enjoy!\n" + endText);
+    EXPECT_EQ(tmp.list(), std::vector<std::string>{});  // the private directory is gone
+
+    std::string t = Test_readFile(trace);
+    for (int g = 1; g <= 10; g++) {
+        EXPECT_NE(t.find("group " + std::to_string(g) + " skipped"), std::string::npos) << g;
+        EXPECT_EQ(t.find("group " + std::to_string(g) + " begin"), std::string::npos) << g;
+    }
+    // Events in order, whatever the clock times in front of them.
+    std::vector<std::string> order = {"module load kv33tune.xm", "mode 13h", "module play", "module fadeout",
+                                      "module stop", "module load kv33tun2.xm", "module play",
+                                      "module fadeout", "module stop", "module load today.xm",
+                                      "module play", "mode text", "module stop"};
+    size_t at = 0;
+    for (const std::string &e : order) {
+        size_t found = t.find(" " + e + "\n", at);
+        ASSERT_NE(found, std::string::npos) << e;
+        at = found + 1;
+    }
+    // Each line starts with the clock time in seconds.
+    EXPECT_EQ(t.find("0.0000 "), 0u);
+}
+
+TEST(Demo, WithoutAKeyEveryGroupRuns)
+{
+    ScratchDir tmp, traceDir;
+    std::string trace = traceDir.file("trace");
+    std::vector<std::string> env = DemoEnv(tmp, trace);
+    env[2] = "AUBADE_KEY_AT=";
+    ChildResult r = Test_runCommand({aubade}, AUBADE_BUILD_DIR, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string t = Test_readFile(trace);
+    for (int g = 1; g <= 10; g++)
+        EXPECT_NE(t.find("group " + std::to_string(g) + " begin"), std::string::npos) << g;
+    EXPECT_EQ(t.find(" key\n"), std::string::npos);
+}
+
+TEST(Demo, WithoutTheArchiveTheProgramEndsWithStatus2)
+{
+    ScratchDir empty, tmp, traceDir;
+    ChildResult r = Test_runCommand({aubade}, empty.path, DemoEnv(tmp, traceDir.file("t")));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, std::string(banner) + checks + "Something is wrong. File not opened\n");
+    EXPECT_EQ(empty.list(), std::vector<std::string>{});
+    EXPECT_EQ(tmp.list(), std::vector<std::string>{});
+}
+
+TEST(Demo, AMissingModuleIsASoundError)
+{
+    ScratchDir dir, tmp, traceDir;
+    Test_writeFile(dir.file("bindat.imc"), Test_makeArchive({{"kv33tune.xm", "x"}, {"kv33tun2.xm", "x"}}));
+    ChildResult r = Test_runCommand({aubade}, dir.path, DemoEnv(tmp, traceDir.file("t")));
+    EXPECT_EQ(r.status, 255);
+    const std::string tail = "Sound error: File does not exist\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(tmp.list(), std::vector<std::string>{});
+}
+
+// The refusals end with status 0 and print nothing after their message.
+TEST(Demo, RefusalsEndWithStatus0)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> setUp;
+        std::string out;
+    };
+    auto card = [](bool hasVbe, const char *signature) {
+        VpcCard c = Vpc_defaultCard();
+        c.hasVbe = hasVbe;
+        memcpy(c.signature, signature, 4);
+        Vpc_installCard(c);
+    };
+    const Case cases[] = {
+        {"not enough memory",
+         [] {
+             // Leave a little headroom above what the process maps now, but not 12 MB.
+             FILE *f = fopen("/proc/self/statm", "r");
+             unsigned long pages = 0;
+             if (!f || fscanf(f, "%lu", &pages) != 1)
+                 abort();
+             fclose(f);
+             rlim_t limit = pages * 4096 + 6 * 1024 * 1024;
+             struct rlimit rl = {limit, limit};
+             setrlimit(RLIMIT_AS, &rl);
+         },
+         std::string(banner) + "Sorry. Not enough mem (12mb) available\n"},
+        {"no VBE", [&] { card(false, "VESA"); },
+         std::string(banner) + "Sufficient amount of mem found\nSorry. Vesa 2.0 is required to watch this demo\n"},
+        {"not signed VESA", [&] { card(true, "VBE2"); },
+         std::string(banner) + "Sufficient amount of mem found\nSorry. Vesa 2.0 is required to watch this demo\n"},
+        {"a 386", [] { Vpc_setProcessorClass(3); },
+         std::string(banner) + checks + "Datafile decodet & processed\n" +
+             "*CPU is 80386. I'm terribly sorry, but I won't let this demo run on\n" +
+             " a 386, due to the fact that it would look really horrible.\n"},
+    };
+    for (const Case &c : cases) {
+        ChildResult r = Test_runChild([&] {
+            if (chdir(AUBADE_BUILD_DIR) != 0)
+                _exit(126);
+            Test_boot();
+            c.setUp();
+            char name[] = "aubade";
+            char *argv[] = {name, nullptr};
+            Demo_run(1, argv);
+        });
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+    }
+}
+
+TEST(Checks, ProcessorClassesAndMemory)
+{
+    struct Case {
+        int cls;
+        const char *out;
+    } cases[] = {
+        {4, "CPU is 80486. It may not be perfect...Running it anyway\n"},
+        {5, "CPU is 80586. This rules. Sit back and enjoy!\n"},
+        {6, ""},
+        {0, ""},
+    };
+    for (const Case &c : cases) {
+        ChildResult r = Test_runChild([&] {
+            Test_boot();
+            Vpc_setProcessorClass(c.cls);
+            Demo_checkCpu();
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out) << c.cls;
+    }
+    EXPECT_FALSE(Demo_checkMemory(DEMO_MEMORY_NEEDED));
+    EXPECT_TRUE(Demo_checkMemory(size_t(1) << 62));
+}
+
+TEST(Checks, FatalMessage)
+{
+    ChildResult r = Test_runChild([] { Demo_fatal("Scene file not found"); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\n\nFATAL! : Scene file not found\n");
+}
