@@ -3,6 +3,7 @@
 #include "timing.h"
 #include "music.h"
 #include "display/host/host.h"
+#include "display/host/trace.h"
 
 std::atomic<int32_t> frameCount;
 std::atomic<int32_t> wavePhase;
@@ -40,8 +41,36 @@ void Timer_frameTickWave10()
     frameCount.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Music_waitPosition(uint32_t position)
+{
+    Trace_event("wait position>=%u begin pos=%u row=%u", position, musicPosition, musicRow);
+    while (musicPosition < position)
+        Music_poll();
+    Trace_event("wait position>=%u end pos=%u row=%u", position, musicPosition, musicRow);
+}
+
+void Music_waitRow(uint32_t row)
+{
+    Trace_event("wait row>=%u begin pos=%u row=%u", row, musicPosition, musicRow);
+    while (musicRow < row)
+        Music_poll();
+    Trace_event("wait row>=%u end pos=%u row=%u", row, musicPosition, musicRow);
+}
+
+static const char *CallbackName(SoundCallback callback)
+{
+    if (callback == Timer_frameTick)
+        return "Timer_frameTick";
+    if (callback == Timer_frameTickWave6)
+        return "Timer_frameTickWave6";
+    if (callback == Timer_frameTickWave10)
+        return "Timer_frameTickWave10";
+    return "other";
+}
+
 void Timer_install(uint32_t rate, SoundCallback callback)
 {
+    Trace_event("timer rate=%u callback=%s", rate, CallbackName(callback));
     if (!Sound_setTimerCallbacks(rate, false, callback, nullptr, nullptr))
         Music_fatal();
 }

@@ -15,6 +15,10 @@ extern uint32_t musicRow;
 extern int32_t musicSyncInfo;
 
 void Music_poll();
+// Waits that test the last polled values first and poll only while the
+// condition does not hold, with no pause between polls.
+void Music_waitPosition(uint32_t position);  // musicPosition >= position
+void Music_waitRow(uint32_t row);            // musicRow >= row
 void Timer_frameTick();
 void Timer_frameTickWave6();
 void Timer_frameTickWave10();

@@ -35,3 +35,8 @@ bool Sound_stopModule(SoundModule *module);
 bool Sound_freeModule(SoundModule *module);
 bool Sound_getPlayStatus(MusicStatus *status);
 bool Sound_setMusicVolume(int volume);     // 0..64, 64 = full
+
+// The virtual clock's recorder hands every rendered block here: interleaved
+// stereo floats at the clock's rate, in order, with nothing left out.
+typedef void (*SoundCapture)(const float *stereo, int frames);
+void Sound_setCapture(SoundCapture capture);

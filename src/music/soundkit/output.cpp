@@ -1,0 +1,111 @@
+// Output devices: SDL audio, the silent device (a thread that plays into
+// nowhere in real time, so cues still come), and the virtual clock's
+// recorder, which renders in lockstep with virtual time (timer.cpp).
+#include "kit_local.h"
+#include "display/host/clock.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+static struct {
+    SDL_AudioDeviceID device;
+    int deviceQueueFrames;                     // what SDL's buffer holds ahead of the listener
+    std::atomic<int64_t> callbackFrame;        // frames rendered when the last callback began
+    std::atomic<int64_t> callbackNanoseconds;  // steady clock at that moment
+    std::thread silentThread;
+    std::atomic<bool> silentRunning;
+    bool audioSubsystem;
+} out;
+
+static int64_t NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+static void SDLCALL DeviceCallback(void *, Uint8 *stream, int bytes)
+{
+    out.callbackFrame.store(Player_framesRendered());
+    out.callbackNanoseconds.store(NowNanoseconds());
+    int frames = bytes / int(sizeof(float)) / kitSettings.channels;
+    Player_render(reinterpret_cast<float *>(stream), frames, kitSettings.channels, kitSettings.mixRate);
+}
+
+static void SilentLoop()
+{
+    // Blocks of 256 frames at the mixing rate, each rendered when its time
+    // comes: the song advances exactly as it would through a sound card.
+    std::vector<float> scratch(256 * 2);
+    auto start = std::chrono::steady_clock::now();
+    int64_t frames = 0;
+    while (out.silentRunning.load()) {
+        Player_render(scratch.data(), 256, 2, kitSettings.mixRate);
+        frames += 256;
+        std::this_thread::sleep_until(start + std::chrono::nanoseconds(frames * 1000000000 / kitSettings.mixRate));
+    }
+}
+
+static bool OpenDevice()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Kit_fail(38);  // Invalid device used
+    out.audioSubsystem = true;
+    SDL_AudioSpec want = {}, have = {};
+    want.freq = kitSettings.mixRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = Uint8(kitSettings.channels);
+    want.samples = Uint16(kitSettings.bufferFrames);
+    want.callback = DeviceCallback;
+    const char *name = kitSettings.device == KIT_DEVICE_NAMED ? kitSettings.deviceName.c_str() : nullptr;
+    out.device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    if (out.device == 0)
+        return Kit_fail(21);  // Sound Device hardware failure
+    out.deviceQueueFrames = have.samples;
+    out.callbackFrame = 0;
+    out.callbackNanoseconds = NowNanoseconds();
+    SDL_PauseAudioDevice(out.device, 0);
+    return true;
+}
+
+bool Output_open()
+{
+    switch (kitSettings.device) {
+    case KIT_DEVICE_VIRTUAL:
+        return true;
+    case KIT_DEVICE_SILENT:
+        out.silentRunning = true;
+        out.silentThread = std::thread(SilentLoop);
+        return true;
+    default:
+        return OpenDevice();
+    }
+}
+
+void Output_close()
+{
+    if (out.silentThread.joinable()) {
+        out.silentRunning = false;
+        out.silentThread.join();
+    }
+    if (out.device)
+        SDL_CloseAudioDevice(out.device);
+    out.device = 0;
+    if (out.audioSubsystem)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    out.audioSubsystem = false;
+}
+
+int64_t Output_heardFrame()
+{
+    int64_t rendered = Player_framesRendered();
+    if (!out.device)
+        return rendered - 1;  // lockstep or silent: the last frame rendered is the one sounding
+    // The block of the last callback starts sounding once the device's buffer
+    // ahead of it has played; from then on the listener moves in real time.
+    int64_t elapsed = NowNanoseconds() - out.callbackNanoseconds.load();
+    int64_t heard = out.callbackFrame.load() - out.deviceQueueFrames + elapsed * kitSettings.mixRate / 1000000000;
+    return std::max<int64_t>(0, std::min(heard, rendered - 1));
+}
