@@ -56,9 +56,10 @@ static std::vector<std::string> DemoEnv(const ScratchDir &tmp, const std::string
 
 TEST(Demo, AKeyBeforeTheShowSkipsEveryGroupButChangesEveryModule)
 {
-    ScratchDir tmp, traceDir;
+    ScratchDir show, tmp, traceDir;
+    Test_writeShow(show, "");
     std::string trace = traceDir.file("trace");
-    ChildResult r = Test_runCommand({aubade}, AUBADE_BUILD_DIR, DemoEnv(tmp, trace));
+    ChildResult r = Test_runCommand({aubade}, show.path, DemoEnv(tmp, trace));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string(banner) + checks + "Datafile decodet & processed\n" +
                          "CPU is 80586. This rules. Sit back and enjoy!\n" + endText);
@@ -86,11 +87,12 @@ TEST(Demo, AKeyBeforeTheShowSkipsEveryGroupButChangesEveryModule)
 
 TEST(Demo, WithoutAKeyEveryGroupRuns)
 {
-    ScratchDir tmp, traceDir;
+    ScratchDir show, tmp, traceDir;
+    Test_writeShow(show, "");
     std::string trace = traceDir.file("trace");
     std::vector<std::string> env = DemoEnv(tmp, trace);
     env[2] = "AUBADE_KEY_AT=";
-    ChildResult r = Test_runCommand({aubade}, AUBADE_BUILD_DIR, env);
+    ChildResult r = Test_runCommand({aubade}, show.path, env);
     EXPECT_EQ(r.status, 0) << r.err;
     std::string t = Test_readFile(trace);
     for (int g = 1; g <= 10; g++)
@@ -111,7 +113,9 @@ TEST(Demo, WithoutTheArchiveTheProgramEndsWithStatus2)
 TEST(Demo, AMissingModuleIsASoundError)
 {
     ScratchDir dir, tmp, traceDir;
-    Test_writeFile(dir.file("bindat.imc"), Test_makeArchive({{"kv33tune.xm", "x"}, {"kv33tun2.xm", "x"}}));
+    std::vector<uint8_t> xm = Test_fixtureModule();
+    std::string good(xm.begin(), xm.end());
+    Test_writeFile(dir.file("bindat.imc"), Test_makeArchive({{"kv33tune.xm", good}, {"kv33tun2.xm", good}}));
     ChildResult r = Test_runCommand({aubade}, dir.path, DemoEnv(tmp, traceDir.file("t")));
     EXPECT_EQ(r.status, 255);
     const std::string tail = "Sound error: File does not exist\n";
@@ -157,9 +161,11 @@ TEST(Demo, RefusalsEndWithStatus0)
              "*CPU is 80386. I'm terribly sorry, but I won't let this demo run on\n" +
              " a 386, due to the fact that it would look really horrible.\n"},
     };
+    ScratchDir show;
+    Test_writeShow(show, "");
     for (const Case &c : cases) {
         ChildResult r = Test_runChild([&] {
-            if (chdir(AUBADE_BUILD_DIR) != 0)
+            if (chdir(show.path.c_str()) != 0)
                 _exit(126);
             Test_boot();
             c.setUp();

@@ -1,6 +1,7 @@
 // See testing.h. Compiled into every test executable.
 #include "testing.h"
 #include "archive/scramble.h"
+#include "content/music/xm_writer.h"
 #include "display/dpmi.h"
 #include "display/host/host.h"
 
@@ -158,4 +159,45 @@ std::string Test_makeArchive(const std::vector<std::pair<std::string, std::strin
     std::string file = dir + data;
     Archive_scramble(reinterpret_cast<uint8_t *>(file.data()), file.size());
     return file;
+}
+
+// Four channels, 125 BPM (960 frames a tick at 48 kHz). Orders 0 1 0 2 with
+// restart 1; pattern 0 has 32 rows, 1 has 64 with a square-wave note and a
+// speed change, 2 has 16 rows and breaks to row 8 of the next position.
+std::vector<uint8_t> Test_fixtureModule()
+{
+    XmModule m = {};
+    m.name = "fixture";
+    m.channels = 4;
+    m.speed = 6;
+    m.bpm = 125;
+    m.restart = 1;
+    m.orders = {0, 1, 0, 2};
+    int rows[3] = {32, 64, 16};
+    for (int p = 0; p < 3; p++)
+        m.patterns.push_back({rows[p], std::vector<XmCell>(size_t(rows[p]) * 4)});
+    m.patterns[1].cells[0] = {49, 1, 0, 0, 0};               // C-4
+    m.patterns[1].cells[20 * 4 + 1] = {0, 0, 0, 0x0F, 3};    // speed 3 from row 20
+    m.patterns[2].cells[0] = {0, 0, 0, 0x0F, 6};
+    m.patterns[2].cells[15 * 4 + 2] = {0, 0, 0, 0x0D, 0x08};  // break to row 8
+    XmInstrument square = {};
+    square.name = "square";
+    for (int i = 0; i < 256; i++)
+        square.sample.data.push_back(i < 128 ? 8000 : -8000);
+    square.sample.loopStart = 0;
+    square.sample.loopLength = 256;
+    square.sample.volume = 64;
+    square.sample.panning = 128;
+    m.instruments.push_back(square);
+    return Xm_writeModule(m);
+}
+
+void Test_writeShow(const ScratchDir &dir, const std::string &firstModule)
+{
+    std::vector<uint8_t> xm = Test_fixtureModule();
+    std::string good(xm.begin(), xm.end());
+    Test_writeFile(dir.file("bindat.imc"),
+                   Test_makeArchive({{"kv33tune.xm", firstModule.empty() ? good : firstModule},
+                                     {"kv33tun2.xm", good},
+                                     {"today.xm", good}}));
 }

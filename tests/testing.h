@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 struct ChildResult {
@@ -29,3 +30,11 @@ std::string Test_readFile(const std::string &path);
 void Test_writeFile(const std::string &path, const std::string &bytes);
 // An archive file with these (name, bytes) entries, written through the scramble.
 std::string Test_makeArchive(const std::vector<std::pair<std::string, std::string>> &entries);
+
+// A small XM module: four channels at 125 BPM (960 frames a tick at 48 kHz),
+// orders 0 1 0 2 with restart 1; pattern 0 has 32 rows, 1 has 64 with a
+// square-wave note and a speed change, 2 has 16 rows ending in a break.
+std::vector<uint8_t> Test_fixtureModule();
+// bindat.imc in dir with the three modules of the show; firstModule replaces
+// the first one's bytes when not empty.
+void Test_writeShow(const ScratchDir &dir, const std::string &firstModule);
