@@ -1,1 +1,0 @@
-// The 3D kit: 3DS reader, keyframer, world, rasterizer and palette compile.
