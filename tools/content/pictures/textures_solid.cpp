@@ -1,0 +1,232 @@
+// The material textures of the scenes and the tunnel: masonry, riveted
+// plates, glazed and terracotta tiles, granite, brass, glass, camouflage and
+// a pizza's top. Each is a relief lit by the show's low sun, and tiles.
+#include "noise.h"
+#include "pictures.h"
+
+constexpr int SIZE = 256;
+
+static float U(float x, int period) { return x * period / SIZE; }
+static float Wrap(float v) { return v - SIZE * std::floor(v / SIZE); }
+
+template <typename Fn> static Image Texture(Fn fn)
+{
+    Image im = Image_make(SIZE, SIZE);
+    Image_fillSupersampled(im, [&](float x, float y) { return Art_display(fn(x, y)); });
+    return im;
+}
+
+// Rough stone blocks in running bond, four courses high.
+Image Art_renderHoleStone()
+{
+    const float blockW = SIZE / 3.0f;  // three blocks a course, four courses
+    auto block = [=](float x, float y, int *id) {
+        int row = int(std::floor(y / 64));
+        float bx = Wrap(x + (row & 1) * blockW / 2), by = Wrap(y);
+        int c = std::min(int(bx / blockW), 2);
+        *id = row * 8 + c;
+        float lx = bx - c * blockW, ly = by - row * 64;
+        return std::min(std::min(lx, blockW - lx), std::min(ly, 64 - ly));  // distance to the joint
+    };
+    auto height = [&](float x, float y) {
+        int id;
+        float d = block(Wrap(x), Wrap(y), &id);
+        float rough = Noise_fbm(U(x, 16), U(y, 16), 16, 4, 101 + id % 7);
+        return 6 * Smooth(0.5f, 6.0f, d) + 1.6f * rough;
+    };
+    return Texture([&](float x, float y) {
+        int id;
+        float d = block(x, y, &id);
+        Vec3 n = Art_reliefNormal(height, x, y, 0.8f);
+        float tint = float(Noise_hash(id, 0, 102) % 1000) / 1000.0f;
+        float speck = Noise_fbm(U(x, 32), U(y, 32), 32, 3, 103);
+        Vec3 stone = Mix(Rgb8(96, 84, 92), Rgb8(140, 112, 100), tint) * (0.85f + 0.3f * speck);
+        Vec3 mortar = Rgb8(54, 46, 52);
+        Vec3 albedo = Mix(mortar, stone, Smooth(1.0f, 3.5f, d));
+        return Art_lightRelief(n, albedo, 12, 0.08f) * 1.1f;
+    });
+}
+
+// Weathered steel plates with rivets, a little rust in the seams.
+Image Art_renderHolePlates()
+{
+    auto height = [](float x, float y) {
+        float px = Wrap(x), py = Wrap(y);
+        float lx = std::fmod(px, 128.0f), ly = std::fmod(py, 64.0f);
+        float seam = std::min(std::min(lx, 128 - lx), std::min(ly, 64 - ly));
+        float h = 3 * Smooth(0.0f, 3.0f, seam);
+        for (int i = 0; i < 4; i++) {  // rivets along the top and bottom of each plate
+            float rx = 16 + i * 32, dx = lx - rx;
+            for (float ry : {7.0f, 57.0f}) {
+                float r = std::sqrt(dx * dx + (ly - ry) * (ly - ry));
+                h += 3 * std::sqrt(Saturate(1 - r * r / 16));
+            }
+        }
+        return h + 0.5f * Noise_fbm(U(x, 32), U(y, 32), 32, 2, 111);
+    };
+    return Texture([&](float x, float y) {
+        Vec3 n = Art_reliefNormal(height, x, y, 0.6f);
+        float lx = std::fmod(x, 128.0f), ly = std::fmod(y, 64.0f);
+        float seam = std::min(std::min(lx, 128 - lx), std::min(ly, 64 - ly));
+        float rust = Smooth(0.1f, 0.6f, Noise_fbm(U(x, 8), U(y, 8), 8, 5, 112) + 0.5f * Smooth(8, 0, seam));
+        float brushed = Noise_fbm(U(x, 2), U(y, 128), 2, 2, 113);
+        Vec3 steel = Mix(Rgb8(92, 100, 118), Rgb8(124, 130, 146), 0.5f + 0.5f * brushed);
+        Vec3 albedo = Mix(steel, Rgb8(130, 62, 30), rust);
+        return Art_lightRelief(n, albedo, 30, 0.6f * (1 - rust)) * 1.05f;
+    });
+}
+
+// Glazed ceramic tiles in two colours, and terracotta hexagons.
+Image Art_renderTiles(int which)
+{
+    if (which == 0) {
+        auto height = [](float x, float y) {
+            float lx = std::fmod(Wrap(x), 32.0f), ly = std::fmod(Wrap(y), 32.0f);
+            float d = std::min(std::min(lx, 32 - lx), std::min(ly, 32 - ly));
+            return 4 * Smooth(0.8f, 3.5f, d);
+        };
+        return Texture([&](float x, float y) {
+            Vec3 n = Art_reliefNormal(height, x, y, 0.5f);
+            int tx = int(x / 32), ty = int(y / 32);
+            float lx = std::fmod(x, 32.0f), ly = std::fmod(y, 32.0f);
+            float d = std::min(std::min(lx, 32 - lx), std::min(ly, 32 - ly));
+            float glaze = 0.5f + 0.5f * Noise_fbm(U(x, 8), U(y, 8), 8, 3, 121);
+            Vec3 tile = ((tx + ty) & 1) ? Mix(Rgb8(20, 60, 110), Rgb8(40, 90, 150), glaze)
+                                        : Mix(Rgb8(220, 210, 190), Rgb8(245, 238, 220), glaze);
+            Vec3 albedo = Mix(Rgb8(90, 84, 80), tile, Smooth(0.8f, 2.0f, d));
+            return Art_lightRelief(n, albedo, 60, 0.9f);
+        });
+    }
+    // Hexagons: 8 across and a lattice that repeats exactly in 256 x 256.
+    auto hex = [](float x, float y, float *edge, int *id) {
+        const float w = 32, h = 256.0f / 9;  // 8 columns, 9 rows of half-offset hexes
+        float best = 1e9f, second = 1e9f;
+        for (int j = -1; j <= 10; j++)
+            for (int i = -1; i <= 8; i++) {
+                float cx = (i + 0.5f * (j & 1)) * w, cy = j * h;
+                float dx = x - cx, dy = (y - cy) * w / h / 1.1547f;
+                float d = std::sqrt(dx * dx + dy * dy);
+                if (d < best) {
+                    second = best, best = d;
+                    *id = ((i % 8 + 8) % 8) + 8 * ((j % 9 + 9) % 9);
+                } else if (d < second) {
+                    second = d;
+                }
+            }
+        *edge = (second - best) * 0.5f;
+    };
+    auto height = [&](float x, float y) {
+        float e = 0;
+        int id = 0;
+        hex(Wrap(x), Wrap(y), &e, &id);
+        return 4 * Smooth(0.5f, 3.0f, e) + 0.6f * Noise_fbm(U(x, 16), U(y, 16), 16, 3, 131);
+    };
+    return Texture([&](float x, float y) {
+        float e = 0;
+        int id = 0;
+        hex(x, y, &e, &id);
+        Vec3 n = Art_reliefNormal(height, x, y, 0.6f);
+        float tint = float(Noise_hash(id, 1, 132) % 1000) / 1000.0f;
+        Vec3 clay = Mix(Rgb8(150, 66, 40), Rgb8(200, 110, 64), tint);
+        Vec3 albedo = Mix(Rgb8(200, 190, 170), clay, Smooth(0.5f, 1.5f, e));
+        return Art_lightRelief(n, albedo, 10, 0.1f) * 1.05f;
+    });
+}
+
+Image Art_renderGranite()
+{
+    return Texture([](float x, float y) {
+        Cells c = Noise_cells(U(x, 48), U(y, 48), 48, 141);
+        float kind = float(c.id % 100) / 100.0f;
+        Vec3 grain = kind < 0.45f ? Rgb8(150, 140, 145) : kind < 0.75f ? Rgb8(200, 150, 140) : kind < 0.92f
+                     ? Rgb8(60, 55, 62) : Rgb8(240, 235, 230);
+        float cloud = Noise_fbm(U(x, 4), U(y, 4), 4, 4, 142);
+        Vec3 colour = grain * (0.8f + 0.25f * cloud) * (0.9f + 0.1f * Smooth(0.0f, 0.2f, c.f2 - c.f1));
+        return colour * 0.95f;
+    });
+}
+
+// Brushed brass with a soft hammered relief.
+Image Art_renderBrass()
+{
+    auto height = [](float x, float y) {
+        Cells c = Noise_cells(U(x, 10), U(y, 10), 10, 151);
+        return 3 * c.f1 * c.f1;
+    };
+    return Texture([&](float x, float y) {
+        Vec3 n = Art_reliefNormal(height, x, y, 0.7f);
+        float brush = Noise_fbm(U(x, 128), U(y, 2), 128, 2, 152);
+        Vec3 albedo = Mix(Rgb8(150, 100, 40), Rgb8(200, 150, 70), 0.5f + 0.5f * brush);
+        return Art_lightRelief(n, albedo, 24, 1.2f);
+    });
+}
+
+// Sea-green glass with bubbles and light caught in its depth.
+Image Art_renderGlass()
+{
+    return Texture([](float x, float y) {
+        float depth = Noise_fbm(U(x, 3), U(y, 3), 3, 5, 161);
+        Vec3 c = Mix(Rgb8(10, 50, 60), Rgb8(60, 160, 150), Saturate(0.5f + depth));
+        for (int layer = 0; layer < 2; layer++) {
+            Cells b = Noise_cells(U(x, 12 + 8 * layer), U(y, 12 + 8 * layer), 12 + 8 * layer, 162 + layer);
+            float r = 0.12f + 0.1f * float(b.id % 100) / 100;
+            if (b.id % 3 == 0 && b.f1 < r) {
+                float q = b.f1 / r;
+                c = c * (0.7f + 0.3f * q) + V3(0.6f, 0.9f, 0.85f) * Smooth(0.7f, 1.0f, q) * 0.8f;
+            }
+        }
+        float streak = std::pow(Noise_ridged(U(x, 4), U(y, 4), 4, 3, 164), 4.0f);
+        return c + V3(0.5f, 0.7f, 0.6f) * streak * 0.5f;
+    });
+}
+
+// Four-colour woodland camouflage: flat patches with crisp edges.
+Image Art_renderCamouflage()
+{
+    Image im = Image_make(SIZE, SIZE);
+    const Vec3 colours[4] = {Rgb8(86, 92, 54), Rgb8(122, 104, 66), Rgb8(46, 58, 38), Rgb8(30, 28, 24)};
+    for (int y = 0; y < SIZE; y++)
+        for (int x = 0; x < SIZE; x++) {
+            float a = Noise_fbm(U(x, 4), U(y, 4), 4, 4, 171);
+            float b = Noise_fbm(U(x, 5), U(y, 5), 5, 4, 172);
+            float c = Noise_fbm(U(x, 6), U(y, 6), 6, 4, 173);
+            int k = a > 0.12f ? 1 : b > 0.08f ? 2 : c > 0.22f ? 3 : 0;
+            Image_at(im, x, y) = colours[k] * (0.96f + 0.04f * (Noise_hash(x, y, 174) % 3));
+        }
+    return im;
+}
+
+// Melted cheese, tomato, basil and pepperoni, as seen close up.
+Image Art_renderPizzaTexture()
+{
+    auto pepperoni = [](float x, float y, float *r) {
+        Cells c = Noise_cells(U(x, 3), U(y, 3), 3, 181);
+        *r = c.f1;
+        return c.id % 2 == 0 && c.f1 < 0.33f;
+    };
+    auto height = [&](float x, float y) {
+        float r;
+        float cheese = Noise_fbm(U(x, 6), U(y, 6), 6, 5, 182);
+        float h = 3 * cheese;
+        if (pepperoni(Wrap(x), Wrap(y), &r))
+            h = std::max(h, 4 - 6 * r * r + 0.4f);
+        return h;
+    };
+    return Texture([&](float x, float y) {
+        float r;
+        bool pep = pepperoni(x, y, &r);
+        Vec3 n = Art_reliefNormal(height, x, y, 0.7f);
+        float cheese = Noise_fbm(U(x, 6), U(y, 6), 6, 5, 182);
+        float browned = Smooth(0.35f, 0.6f, Noise_fbm(U(x, 8), U(y, 8), 8, 4, 183));
+        Vec3 sauce = Rgb8(170, 40, 24);
+        Vec3 melt = Mix(Rgb8(250, 215, 120), Rgb8(200, 120, 40), browned);
+        Vec3 albedo = Mix(sauce, melt, Smooth(-0.25f, 0.0f, cheese));
+        if (pep)
+            albedo = Mix(Rgb8(150, 30, 25), Rgb8(110, 20, 18), Smooth(0.2f, 0.33f, r)) *
+                     (0.85f + 0.3f * Noise_fbm(U(x, 32), U(y, 32), 32, 2, 184));
+        Cells basil = Noise_cells(U(x, 5), U(y, 5), 5, 185);
+        if (!pep && basil.id % 4 == 0 && basil.f1 < 0.16f)
+            albedo = Mix(Rgb8(30, 90, 30), Rgb8(60, 130, 40), basil.f1 / 0.16f);
+        return Art_lightRelief(n, albedo, 30, pep ? 0.6f : 0.35f);
+    });
+}
