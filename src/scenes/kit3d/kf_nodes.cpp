@@ -69,7 +69,9 @@ void Kf_update(KitKeyframer *root)
         float p[3] = {0, 0, 0}, s[3] = {1, 1, 1};
         Kf_evalSpline(n.position, t, p);
         Kf_evalSpline(n.scale, t, s);
-        Mat34 local = Mat_fromQuat(Kf_evalRotation(n.rotation, t));
+        // 3D Studio's rotation keys turn the other way round from the
+        // quaternions they accumulate to.
+        Mat34 local = Mat_fromQuat(Quat_conjugate(Kf_evalRotation(n.rotation, t)));
         for (int r = 0; r < 3; r++) {
             local.m[r][0] *= s[0];
             local.m[r][1] *= s[1];

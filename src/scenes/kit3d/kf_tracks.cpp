@@ -71,7 +71,7 @@ float Kf_ease(float u, float easeFrom, float easeTo)
     float k = 1.0f / (2.0f - a - b);
     if (u < a)
         return k / a * u * u;
-    if (u < 1.0f - b)
+    if (u < 1.0f - b || b <= 0)
         return k * (2.0f * u - a);
     float r = 1.0f - u;
     return 1.0f - k / b * r * r;
@@ -125,7 +125,7 @@ void Kf_setupRotation(KfRotation *r)
             r->q[i] = rel;
             continue;
         }
-        r->q[i] = Quat_mul(rel, r->q[i - 1]);
+        r->q[i] = Quat_mul(r->q[i - 1], rel);
         r->spin[i] = std::fabs(k.value[0]) > PI;
         if (Quat_dot(r->q[i], r->q[i - 1]) < 0)
             r->q[i] = Kf_scaleQuat(r->q[i], -1.0f);  // same rotation, short way round for squad
