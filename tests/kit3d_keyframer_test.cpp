@@ -307,3 +307,21 @@ TEST(KitKeyframer, HideTrackHidesTheObject)
         EXPECT_EQ(Kit_objectHidden(arm), hidden) << t;
     }
 }
+
+TEST(KitKeyframer, TableTrigonometryIsAccurateAndSafeOnOverflow)
+{
+    for (float a = -20; a < 20; a += 0.37f) {
+        EXPECT_NEAR(Trig_sin(a), std::sin(a), 1e-5) << a;
+        EXPECT_NEAR(Trig_cos(a), std::cos(a), 1e-5) << a;
+    }
+    for (float x = -1; x <= 1; x += 0.01f)
+        EXPECT_NEAR(Trig_acos(x), std::acos(x), 2e-4) << x;
+    // Keys whose arithmetic overflows give some value, never a wild table index.
+    EXPECT_FLOAT_EQ(Trig_sin(NAN), 0);
+    EXPECT_FLOAT_EQ(Trig_sin(INFINITY), 0);
+    EXPECT_FLOAT_EQ(Trig_acos(NAN), 0);
+    KfRotation r;
+    r.keys = {Key(0, 3e38f, 3e38f, 3e38f, 3e38f), Key(10, 3e38f, -3e38f, 3e38f, 1)};
+    Kf_setupRotation(&r);
+    Kf_evalRotation(r, 5);
+}

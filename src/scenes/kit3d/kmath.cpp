@@ -21,6 +21,8 @@ float Trig_sin(float radians)
 {
     if (!trigReady)
         Trig_init();
+    if (!std::isfinite(radians))
+        return 0.0f;  // overflowed input: any bounded value keeps the table index in range
     double turns = radians / TWO_PI;
     turns -= std::floor(turns);
     double pos = turns * TRIG_SIZE;
@@ -36,8 +38,8 @@ float Trig_cos(float radians) { return Trig_sin(radians + (float)(TWO_PI / 4)); 
 // A polynomial first guess refined by Newton steps on the table's cosine.
 float Trig_acos(float x)
 {
-    if (x >= 1.0f)
-        return 0.0f;
+    if (!(x < 1.0f))
+        return 0.0f;  // also for NaN
     if (x <= -1.0f)
         return (float)(TWO_PI / 2);
     float ax = std::fabs(x);
