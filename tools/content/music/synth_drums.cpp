@@ -68,8 +68,8 @@ static std::vector<float> Synth_snare(const SynthParams &p)
         double head = (std::sin(2 * kPi * tone * t) + 0.6 * std::sin(2 * kPi * tone * 1.62 * t)) *
                       std::exp(-t / 0.045);
         double lo, bp, hi;
-        Synth_filterStep(&wires, Synth_noise(&seed), 5200, 0.6, &lo, &bp, &hi);
-        double noise = (bp + 0.5 * hi) * std::exp(-t / decay);
+        Synth_filterStep(&wires, Synth_noise(&seed), 3400, 0.6, &lo, &bp, &hi);
+        double noise = (bp + 0.25 * hi) * std::exp(-t / decay);
         out[i] = float((1 - snap) * head + snap * 1.6 * noise);
     }
     return out;
