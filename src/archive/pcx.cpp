@@ -30,24 +30,25 @@ static const uint8_t *FindEntry(const char *name, const uint8_t *data, int32_t *
 // Run-length decoding from byte 128: bytes 192..255 are a count (low six
 // bits) followed by the value; other bytes are literal pixels. A run that
 // would pass the end of the picture is cut there.
-static void Decode(const char *name, const uint8_t *entry, int32_t length, uint8_t *out, int32_t size)
+bool Pcx_decode(const uint8_t *entry, int32_t length, uint8_t *out, int32_t size)
 {
     int32_t pos = PCX_HEADER;
     int32_t count = 0;
     while (count < size) {
         if (pos >= length)
-            Fail(name, "ends before all its pixels");
+            return false;
         uint8_t b = entry[pos++];
         if ((b & 0xC0) != 0xC0) {
             out[count++] = b;
             continue;
         }
         if (pos >= length)
-            Fail(name, "ends before all its pixels");
+            return false;
         uint8_t v = entry[pos++];
         for (int n = b & 0x3F; n > 0 && count < size; n--)
             out[count++] = v;
     }
+    return true;
 }
 
 static uint8_t *Load(const char *name, int32_t size, const uint8_t *data, bool setPalette)
@@ -63,7 +64,8 @@ static uint8_t *Load(const char *name, int32_t size, const uint8_t *data, bool s
         for (int i = 0; i < 256; i++)
             Pal_setEntry(i, pal[i * 3] >> 2, pal[i * 3 + 1] >> 2, pal[i * 3 + 2] >> 2);
     }
-    Decode(name, entry, length, out, size);
+    if (!Pcx_decode(entry, length, out, size))
+        Fail(name, "ends before all its pixels");
     return out;
 }
 

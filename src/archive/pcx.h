@@ -11,3 +11,6 @@
 // naming the entry and exit status 2.
 uint8_t *Pcx_load(const char *name, int32_t size, const uint8_t *data);          // also sets the DAC
 uint8_t *Pcx_loadNoPalette(const char *name, int32_t size, const uint8_t *data); // leaves the DAC alone
+// The run-length decoding of one entry of `length` bytes into `size` pixels;
+// false when the entry ends first. Nothing outside the entry is read.
+bool Pcx_decode(const uint8_t *entry, int32_t length, uint8_t *out, int32_t size);

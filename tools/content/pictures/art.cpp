@@ -7,8 +7,8 @@ Vec3 Art_display(Vec3 c)
 {
     auto tone = [](float v) {
         v = std::max(v, 0.0f);
-        v = v / (1.0f + 0.35f * v);  // a gentle shoulder; 1.0 maps to ~0.74
-        return std::pow(Saturate(v * 1.35f), 1.0f / 2.2f);
+        v = v / (1.0f + 0.25f * v);  // a gentle shoulder; 1.0 maps to 1.0
+        return std::pow(Saturate(v * 1.25f), 1.0f / 2.2f);
     };
     return {tone(c.x), tone(c.y), tone(c.z)};
 }
@@ -29,15 +29,15 @@ Vec3 Art_dawnSky(float e, float d)
 {
     // Zenith indigo, through violet and rose to a warm amber band at the horizon.
     static const ColourStop sky[] = {
-        {0.00f, {1.30f, 0.62f, 0.26f}}, {0.05f, {1.00f, 0.42f, 0.24f}}, {0.14f, {0.62f, 0.24f, 0.30f}},
-        {0.30f, {0.24f, 0.13f, 0.26f}}, {0.60f, {0.07f, 0.06f, 0.17f}}, {1.00f, {0.02f, 0.025f, 0.08f}},
+        {0.00f, {1.10f, 0.50f, 0.16f}}, {0.05f, {0.80f, 0.28f, 0.14f}}, {0.14f, {0.40f, 0.12f, 0.18f}},
+        {0.30f, {0.16f, 0.04f, 0.12f}}, {0.60f, {0.03f, 0.012f, 0.08f}}, {1.00f, {0.002f, 0.003f, 0.02f}},
     };
     Vec3 c = Art_ramp(sky, 6, std::max(e, 0.0f));
     if (e < 0)
-        c = Mix(c, V3(0.30f, 0.16f, 0.20f), Saturate(-e * 6));
+        c = Mix(c, V3(0.22f, 0.09f, 0.12f), Saturate(-e * 6));
     // The sun's glow: a wide warm halo and a tight bright core.
-    float halo = std::exp(-d * 3.0f) * 0.9f + std::exp(-d * 14.0f) * 1.6f;
-    c = c + V3(1.0f, 0.55f, 0.25f) * halo;
+    float halo = std::exp(-d * 4.0f) * 0.6f + std::exp(-d * 14.0f) * 1.4f;
+    c = c + V3(1.0f, 0.45f, 0.15f) * halo;
     if (d < 0.035f)
         c = c + V3(6.0f, 4.6f, 3.0f) * Smooth(0.035f, 0.028f, d);
     return c;

@@ -34,8 +34,14 @@ inline float Smooth(float e0, float e1, float v)
 }
 inline float Fract(float v) { return v - std::floor(v); }
 
-// A colour from 0..255 components, written as painters name them.
-inline Vec3 Rgb8(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f}; }
+// A colour from 0..255 display components, as painters name them, in linear light.
+inline Vec3 Rgb8(int r, int g, int b)
+{
+    return {std::pow(r / 255.0f, 2.2f), std::pow(g / 255.0f, 2.2f), std::pow(b / 255.0f, 2.2f)};
+}
+
+// A display colour 0..255, for painting over an image that is already displayable.
+inline Vec3 Shown8(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f}; }
 
 // Linear light to display values, with a soft shoulder so highlights roll off.
 Vec3 Art_display(Vec3 linear);

@@ -16,11 +16,13 @@ static Vec3 Sky(float u, float v, float horizon, float sunX, float sunY, float a
     float dx = (u - sunX) * aspect, dy = v - sunY;
     Vec3 c = Art_dawnSky(e, std::sqrt(dx * dx + dy * dy) * 2.2f);
     // Thin stratus bands, lit rose and gold from below.
-    float band = Noise_fbm(u * 2.5f, v * 14, 1 << 20, 6, seed + 7);
-    float cover = Smooth(0.05f, 0.45f, band) * Smooth(0.0f, 0.25f, e) * Smooth(0.9f, 0.35f, e);
-    float glow = std::exp(-std::sqrt(dx * dx + dy * dy) * 2.5f);
-    Vec3 cloud = Mix(V3(0.30f, 0.12f, 0.22f), V3(1.2f, 0.55f, 0.35f), Saturate(0.25f + glow * 1.2f));
-    return Mix(c, cloud, cover * 0.85f);
+    float band = Noise_fbm(u * 2.5f, v * 11, 1 << 20, 6, seed + 7);
+    float under = Noise_fbm(u * 2.5f, v * 11 + 0.35f, 1 << 20, 6, seed + 7);
+    float cover = Smooth(-0.1f, 0.25f, band) * Smooth(0.02f, 0.12f, e) * Smooth(1.1f, 0.5f, e);
+    float glow = std::exp(-std::sqrt(dx * dx + dy * dy) * 2.0f);
+    float lit = Saturate(0.5f + 3 * (under - band));  // the undersides catch the sun
+    Vec3 cloud = Mix(V3(0.05f, 0.02f, 0.06f), V3(1.3f, 0.42f, 0.22f) * (0.4f + glow * 1.6f), lit);
+    return Mix(c, cloud, cover * 0.9f);
 }
 
 Image Art_renderDawnLand(int width, int height, float horizon, float sunX, float sunY, uint32_t seed, bool sea)
@@ -50,13 +52,18 @@ Image Art_renderDawnLand(int width, int height, float horizon, float sunX, float
             float top = horizon - Ridge(u + layer * 0.37f, seed + 11 + layer, 0.05f + 0.06f * near);
             if (sea)
                 top = horizon - Ridge(u * 0.7f + layer, seed + 11 + layer, 0.03f) * Smooth(0.45f, 0.1f, u) * 1.6f;
-            float edge = Smooth(top + 0.0015f, top - 0.0015f, v);
+            float edge = Smooth(top - 0.0015f, top + 0.0015f, v);
+            if (sea)
+                edge *= Smooth(horizon + 0.002f, horizon, v);  // a headland: the sea stays in front
             if (edge <= 0)
                 continue;
             Vec3 mist = Art_dawnSky(0.02f, 1.0f) * 0.8f;
             Vec3 land = Mix(V3(0.05f, 0.03f, 0.08f), mist, 0.75f * (1 - near));
             float low = Saturate((v - top) * 12);  // mist pools in the valleys
             land = Mix(land, mist, 0.3f * (1 - low) * (1 - near));
+            // Fields and woods on the slopes, darker towards the viewer.
+            land = land * (0.85f + 0.3f * Noise_fbm(u * 30, v * 90, 1 << 20, 4, seed + 21 + layer)) *
+                   (1 - 0.5f * Saturate((v - horizon) * 3));
             c = Mix(c, land, edge);
         }
         return Art_display(c);

@@ -42,11 +42,16 @@ float Noise_gradient(float x, float y, int period, uint32_t seed)
     return (top + (bottom - top) * uy) * 1.41f;
 }
 
+// Gradient noise is zero on its lattice, and every octave's lattice passes
+// through the picture's edge; a constant shift per octave keeps the period
+// and stops the edge from being a special line.
+static float Shift(int octave) { return 0.37f + 0.29f * octave; }
+
 float Noise_fbm(float x, float y, int period, int octaves, uint32_t seed)
 {
     float sum = 0, amp = 0.5f, norm = 0;
     for (int o = 0; o < octaves; o++) {
-        sum += Noise_gradient(x, y, period, seed + uint32_t(o) * 101) * amp;
+        sum += Noise_gradient(x + Shift(o), y + Shift(o + 3), period, seed + uint32_t(o) * 101) * amp;
         norm += amp;
         x *= 2, y *= 2, period *= 2, amp *= 0.5f;
     }
@@ -57,7 +62,7 @@ float Noise_ridged(float x, float y, int period, int octaves, uint32_t seed)
 {
     float sum = 0, amp = 0.5f, norm = 0;
     for (int o = 0; o < octaves; o++) {
-        float n = 1 - std::fabs(Noise_gradient(x, y, period, seed + uint32_t(o) * 131));
+        float n = 1 - std::fabs(Noise_gradient(x + Shift(o), y + Shift(o + 3), period, seed + uint32_t(o) * 131));
         sum += n * n * amp;
         norm += amp;
         x *= 2, y *= 2, period *= 2, amp *= 0.5f;
@@ -67,6 +72,7 @@ float Noise_ridged(float x, float y, int period, int octaves, uint32_t seed)
 
 Cells Noise_cells(float x, float y, int period, uint32_t seed)
 {
+    x += Shift(1), y += Shift(2);
     int xi = int(std::floor(x)), yi = int(std::floor(y));
     Cells c = {1e9f, 1e9f, 0};
     for (int j = -1; j <= 1; j++)

@@ -66,7 +66,7 @@ Image Art_renderWisdom(int which, Vec3 *border)
             c = Mix(c, V3(1.0f, 0.95f, 0.86f), text.values[y * W + x]);
         }
     // The ripple leaves a frame of palette entry 0: the deep blue of the night.
-    *border = Rgb8(14, 10, 32);
+    *border = Shown8(14, 10, 32);
     return im;
 }
 

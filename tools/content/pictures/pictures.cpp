@@ -24,6 +24,7 @@ struct PictureJob {
 static Indexed Reduce(const char *name, const Image &image, QuantOptions options = {})
 {
     Indexed out;
+    options.wrap = image.width == 256 && image.height == 256;  // every such picture is a tiling texture
     Quant_reduce(image, options, &out);
     out.name = name;
     return out;

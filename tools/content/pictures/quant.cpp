@@ -148,6 +148,42 @@ static int Nearest(const std::vector<Lab> &palette, Lab c)
     return best;
 }
 
+// Serpentine Floyd-Steinberg over Oklab colours, or nearest colours only.
+static std::vector<uint8_t> Dither(const std::vector<Lab> &input, int w, int h, const std::vector<Lab> &shown,
+                                   bool dither)
+{
+    std::vector<uint8_t> out(size_t(w) * h);
+    std::vector<Lab> row(w + 2), next(w + 2);  // diffused error, one pixel of margin each side
+    for (int y = 0; y < h; y++) {
+        std::fill(next.begin(), next.end(), Lab{0, 0, 0});
+        bool forward = (y & 1) == 0;
+        for (int n = 0; n < w; n++) {
+            int x = forward ? n : w - 1 - n;
+            int dir = forward ? 1 : -1;
+            Lab want = input[size_t(y) * w + x];
+            Lab e = row[x + 1];
+            if (dither)
+                want = {want.l + e.l, want.a + e.a, want.b + e.b};
+            int k = Nearest(shown, want);
+            out[size_t(y) * w + x] = uint8_t(k);
+            if (!dither)
+                continue;
+            // Clamped so a colour the palette cannot reach does not smear.
+            auto clamp = [](float v) { return Clamp(v, -0.06f, 0.06f); };
+            Lab err = {clamp(want.l - shown[k].l), clamp(want.a - shown[k].a), clamp(want.b - shown[k].b)};
+            auto add = [](Lab &to, Lab err, float f) {
+                to.l += err.l * f, to.a += err.a * f, to.b += err.b * f;
+            };
+            add(row[x + 1 + dir], err, 7 / 16.0f);
+            add(next[x + 1 - dir], err, 3 / 16.0f);
+            add(next[x + 1], err, 5 / 16.0f);
+            add(next[x + 1 + dir], err, 1 / 16.0f);
+        }
+        std::swap(row, next);
+    }
+    return out;
+}
+
 void Quant_reduce(const Image &image, const QuantOptions &options, Indexed *out)
 {
     std::vector<Bucket> buckets = Histogram(image);
@@ -185,36 +221,21 @@ void Quant_reduce(const Image &image, const QuantOptions &options, Indexed *out)
         shown.push_back(ToOklab(Shown(all[i])));
     }
 
+    // A tiling texture is dithered with a margin of its own wrapped pixels
+    // round it, so its edges are dithered like its middle and the seam
+    // between its last and first columns looks like any other.
     int w = image.width, h = image.height;
+    int margin = options.wrap ? 16 : 0;
+    int pw = w + 2 * margin, ph = h + 2 * margin;
+    std::vector<Lab> input(size_t(pw) * ph);
+    for (int y = 0; y < ph; y++)
+        for (int x = 0; x < pw; x++)
+            input[size_t(y) * pw + x] = ToOklab(image.pixels[size_t((y - margin + h) % h) * w + (x - margin + w) % w]);
+    std::vector<uint8_t> padded = Dither(input, pw, ph, shown, options.dither);
     out->width = w;
     out->height = h;
-    out->pixels.assign(size_t(w) * h, 0);
-    std::vector<Lab> row(w + 2), next(w + 2);  // diffused error, one pixel of margin each side
-    for (int y = 0; y < h; y++) {
-        std::fill(next.begin(), next.end(), Lab{0, 0, 0});
-        bool forward = (y & 1) == 0;
-        for (int n = 0; n < w; n++) {
-            int x = forward ? n : w - 1 - n;
-            int dir = forward ? 1 : -1;
-            Lab want = ToOklab(image.pixels[size_t(y) * w + x]);
-            Lab e = row[x + 1];
-            if (options.dither)
-                want = {want.l + e.l, want.a + e.a, want.b + e.b};
-            int k = Nearest(shown, want);
-            out->pixels[size_t(y) * w + x] = uint8_t(k);
-            if (!options.dither)
-                continue;
-            // Clamped so a colour the palette cannot reach does not smear.
-            auto clamp = [](float v) { return Clamp(v, -0.06f, 0.06f); };
-            Lab err = {clamp(want.l - shown[k].l), clamp(want.a - shown[k].a), clamp(want.b - shown[k].b)};
-            auto add = [](Lab &to, Lab err, float f) {
-                to.l += err.l * f, to.a += err.a * f, to.b += err.b * f;
-            };
-            add(row[x + 1 + dir], err, 7 / 16.0f);
-            add(next[x + 1 - dir], err, 3 / 16.0f);
-            add(next[x + 1], err, 5 / 16.0f);
-            add(next[x + 1 + dir], err, 1 / 16.0f);
-        }
-        std::swap(row, next);
-    }
+    out->pixels.resize(size_t(w) * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            out->pixels[size_t(y) * w + x] = padded[size_t(y + margin) * pw + x + margin];
 }

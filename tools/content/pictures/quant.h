@@ -9,6 +9,7 @@ struct QuantOptions {
     int fixedCount = 0;   // entries 0..fixedCount-1 are these colours (display 0..1)
     Vec3 fixed[4] = {};
     bool dither = true;   // false for flat graphic pictures: nearest colour only
+    bool wrap = false;    // a texture that tiles: dithered as part of the endless plane
 };
 
 // Fills out->width, height, pixels and palette; entries after the fixed ones

@@ -129,7 +129,7 @@ Image Art_renderChapel()
             float tw = std::min(Box(x + 0.5f, y + 0.5f, 372, 226, 4, 8), Circle(x + 0.5f, y + 0.5f, 372, 218, 4));
             glow += Smooth(0.8f, -0.8f, tw) * 0.8f;
             if (glow > 0)
-                Image_at(im, x, y) = Mix(Image_at(im, x, y), Rgb8(255, 196, 110), Saturate(glow));
+                Image_at(im, x, y) = Mix(Image_at(im, x, y), Shown8(255, 196, 110), Saturate(glow));
         }
     // A few birds crossing the light.
     const float birds[][3] = {{210, 150, 7}, {236, 136, 5}, {252, 160, 6}, {180, 128, 4}};
@@ -146,10 +146,10 @@ Image Art_renderChapel()
 
 Image Art_renderTheEnd()
 {
-    Image im = Art_renderDawnLand(W, H, 0.62f, 0.5f, 0.605f, 601, true);
+    Image im = Art_renderDawnLand(W, H, 0.7f, 0.5f, 0.685f, 601, true);
     Mask title = Mask_make(W, H), small = Mask_make(W, H);
-    Type_drawCentred(&title, {TYPE_SERIF_ITALIC, 108, 2}, W / 2.0f, 200, "The End");
-    Type_drawCentred(&small, {TYPE_SANS, 14, 9}, W / 2.0f, 246, "AN AUBADE BY IMRA");
+    Type_drawCentred(&title, {TYPE_SERIF_ITALIC, 108, 2}, W / 2.0f, 170, "The End");
+    Type_drawCentred(&small, {TYPE_SANS, 14, 9}, W / 2.0f, 214, "AN AUBADE BY IMRA");
     // A soft glow under the type, as if the letters held the first light.
     Mask glow = Mask_make(W, H);
     for (int y = 0; y < H; y++)
@@ -165,9 +165,9 @@ Image Art_renderTheEnd()
             Vec3 &c = Image_at(im, x, y);
             c = c + V3(0.45f, 0.25f, 0.15f) * glow.values[y * W + x];
             float t = title.values[y * W + x];
-            Vec3 ink = Mix(Rgb8(255, 236, 200), Rgb8(255, 190, 140), Saturate((y - 130) / 80.0f));
+            Vec3 ink = Mix(Shown8(255, 240, 214), Shown8(255, 200, 150), Saturate((y - 90) / 80.0f));
             c = Mix(c, ink, t);
-            c = Mix(c, Rgb8(236, 210, 200), small.values[y * W + x] * 0.9f);
+            c = Mix(c, Shown8(236, 210, 200), small.values[y * W + x] * 0.9f);
         }
     return im;
 }

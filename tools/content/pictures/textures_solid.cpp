@@ -21,6 +21,7 @@ Image Art_renderHoleStone()
 {
     const float blockW = SIZE / 3.0f;  // three blocks a course, four courses
     auto block = [=](float x, float y, int *id) {
+        x = Wrap(x + 20), y = Wrap(y + 32);  // no joint on the picture's edge
         int row = int(std::floor(y / 64));
         float bx = Wrap(x + (row & 1) * blockW / 2), by = Wrap(y);
         int c = std::min(int(bx / blockW), 2);
@@ -51,7 +52,7 @@ Image Art_renderHoleStone()
 Image Art_renderHolePlates()
 {
     auto height = [](float x, float y) {
-        float px = Wrap(x), py = Wrap(y);
+        float px = Wrap(x + 64), py = Wrap(y + 32);  // no seam on the picture's edge
         float lx = std::fmod(px, 128.0f), ly = std::fmod(py, 64.0f);
         float seam = std::min(std::min(lx, 128 - lx), std::min(ly, 64 - ly));
         float h = 3 * Smooth(0.0f, 3.0f, seam);
@@ -66,7 +67,7 @@ Image Art_renderHolePlates()
     };
     return Texture([&](float x, float y) {
         Vec3 n = Art_reliefNormal(height, x, y, 0.6f);
-        float lx = std::fmod(x, 128.0f), ly = std::fmod(y, 64.0f);
+        float lx = std::fmod(Wrap(x + 64), 128.0f), ly = std::fmod(Wrap(y + 32), 64.0f);
         float seam = std::min(std::min(lx, 128 - lx), std::min(ly, 64 - ly));
         float rust = Smooth(0.1f, 0.6f, Noise_fbm(U(x, 8), U(y, 8), 8, 5, 112) + 0.5f * Smooth(8, 0, seam));
         float brushed = Noise_fbm(U(x, 2), U(y, 128), 2, 2, 113);
@@ -81,14 +82,14 @@ Image Art_renderTiles(int which)
 {
     if (which == 0) {
         auto height = [](float x, float y) {
-            float lx = std::fmod(Wrap(x), 32.0f), ly = std::fmod(Wrap(y), 32.0f);
+            float lx = std::fmod(Wrap(x + 16), 32.0f), ly = std::fmod(Wrap(y + 16), 32.0f);
             float d = std::min(std::min(lx, 32 - lx), std::min(ly, 32 - ly));
             return 4 * Smooth(0.8f, 3.5f, d);
         };
         return Texture([&](float x, float y) {
             Vec3 n = Art_reliefNormal(height, x, y, 0.5f);
-            int tx = int(x / 32), ty = int(y / 32);
-            float lx = std::fmod(x, 32.0f), ly = std::fmod(y, 32.0f);
+            int tx = int(Wrap(x + 16) / 32), ty = int(Wrap(y + 16) / 32);
+            float lx = std::fmod(Wrap(x + 16), 32.0f), ly = std::fmod(Wrap(y + 16), 32.0f);
             float d = std::min(std::min(lx, 32 - lx), std::min(ly, 32 - ly));
             float glaze = 0.5f + 0.5f * Noise_fbm(U(x, 8), U(y, 8), 8, 3, 121);
             Vec3 tile = ((tx + ty) & 1) ? Mix(Rgb8(20, 60, 110), Rgb8(40, 90, 150), glaze)
@@ -99,16 +100,17 @@ Image Art_renderTiles(int which)
     }
     // Hexagons: 8 across and a lattice that repeats exactly in 256 x 256.
     auto hex = [](float x, float y, float *edge, int *id) {
-        const float w = 32, h = 256.0f / 9;  // 8 columns, 9 rows of half-offset hexes
+        y = Wrap(y + 14);  // rows of hexagons meet away from the picture's edge
+        const float w = 32, h = 256.0f / 10;  // 8 columns, 10 rows of half-offset hexes
         float best = 1e9f, second = 1e9f;
-        for (int j = -1; j <= 10; j++)
+        for (int j = -1; j <= 11; j++)
             for (int i = -1; i <= 8; i++) {
                 float cx = (i + 0.5f * (j & 1)) * w, cy = j * h;
                 float dx = x - cx, dy = (y - cy) * w / h / 1.1547f;
                 float d = std::sqrt(dx * dx + dy * dy);
                 if (d < best) {
                     second = best, best = d;
-                    *id = ((i % 8 + 8) % 8) + 8 * ((j % 9 + 9) % 9);
+                    *id = ((i % 8 + 8) % 8) + 8 * ((j % 10 + 10) % 10);
                 } else if (d < second) {
                     second = d;
                 }
@@ -136,7 +138,7 @@ Image Art_renderTiles(int which)
 Image Art_renderGranite()
 {
     return Texture([](float x, float y) {
-        Cells c = Noise_cells(U(x, 48), U(y, 48), 48, 141);
+        Cells c = Noise_cells(U(x, 24), U(y, 24), 24, 141);
         float kind = float(c.id % 100) / 100.0f;
         Vec3 grain = kind < 0.45f ? Rgb8(150, 140, 145) : kind < 0.75f ? Rgb8(200, 150, 140) : kind < 0.92f
                      ? Rgb8(60, 55, 62) : Rgb8(240, 235, 230);
@@ -191,7 +193,7 @@ Image Art_renderCamouflage()
             float b = Noise_fbm(U(x, 5), U(y, 5), 5, 4, 172);
             float c = Noise_fbm(U(x, 6), U(y, 6), 6, 4, 173);
             int k = a > 0.12f ? 1 : b > 0.08f ? 2 : c > 0.22f ? 3 : 0;
-            Image_at(im, x, y) = colours[k] * (0.96f + 0.04f * (Noise_hash(x, y, 174) % 3));
+            Image_at(im, x, y) = Art_display(colours[k] * (0.96f + 0.04f * (Noise_hash(x, y, 174) % 3)));
         }
     return im;
 }
@@ -200,7 +202,7 @@ Image Art_renderCamouflage()
 Image Art_renderPizzaTexture()
 {
     auto pepperoni = [](float x, float y, float *r) {
-        Cells c = Noise_cells(U(x, 3), U(y, 3), 3, 181);
+        Cells c = Noise_cells(U(x, 5), U(y, 5), 5, 181);
         *r = c.f1;
         return c.id % 2 == 0 && c.f1 < 0.33f;
     };
