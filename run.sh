@@ -8,7 +8,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DAUBADE_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${AUBADE_VIDEO:-}" ]; then
-  echo "No display found: playing without a window (AUBADE_VIDEO=none)."
-  export AUBADE_VIDEO=none
+  # Nobody to show it to: render it to files instead.
+  out="$PWD/recording"
+  mkdir -p "$out"
+  echo "No display found: recording the show into $out (this takes a while)."
+  ./aubade-record --wav "$out/aubade.wav" --contact-sheet "$out/contact-sheet.png" --every 10 \
+    --trace "$out/trace.txt" "$@"
+  echo "Done: $out/contact-sheet.png, $out/aubade.wav, $out/trace.txt"
+  exit 0
 fi
 exec ./aubade "$@"

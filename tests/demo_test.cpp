@@ -85,14 +85,14 @@ TEST(Demo, AKeyBeforeTheShowSkipsEveryGroupButChangesEveryModule)
     EXPECT_EQ(t.find("0.0000 "), 0u);
 }
 
+// The default archive's whole show on the virtual clock.
 TEST(Demo, WithoutAKeyEveryGroupRuns)
 {
-    ScratchDir show, tmp, traceDir;
-    Test_writeShow(show, "");
+    ScratchDir tmp, traceDir;
     std::string trace = traceDir.file("trace");
     std::vector<std::string> env = DemoEnv(tmp, trace);
     env[2] = "AUBADE_KEY_AT=";
-    ChildResult r = Test_runCommand({aubade}, show.path, env);
+    ChildResult r = Test_runCommand({aubade}, AUBADE_BUILD_DIR, env);
     EXPECT_EQ(r.status, 0) << r.err;
     std::string t = Test_readFile(trace);
     for (int g = 1; g <= 10; g++)

@@ -204,24 +204,24 @@ TEST(Run, ACancelledSetupMenuGoesOn)
 
 TEST(Run, RecordingsAreTheSameEveryTime)
 {
+    // The first 20 seconds of the default show, twice.
     ScratchDir dir;
-    Test_writeShow(dir, "");
     for (const char *name : {"a", "b"}) {
-        ChildResult r = Test_runCommand({record, "--until", "20", "--wav", std::string(name) + ".wav", "--frames",
-                                         std::string(name) + "-frames", "--every", "5", "--trace",
-                                         std::string(name) + ".trace"},
-                                        dir.path);
+        std::string base = dir.file(name);
+        ChildResult r = Test_runCommand({record, "--until", "20", "--wav", base + ".wav", "--frames", base + "-frames",
+                                         "--every", "5", "--trace", base + ".trace"},
+                                        AUBADE_BUILD_DIR);
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    // The whole show of the fixture (its parts are quick), written twice alike.
     std::string a = Test_readFile(dir.file("a.wav"));
-    EXPECT_GT(a.size(), 44u + 48000 * 4);
+    EXPECT_GE(a.size(), 44u + 19 * 48000 * 4);
     EXPECT_EQ(a, Test_readFile(dir.file("b.wav")));
     EXPECT_EQ(Test_readFile(dir.file("a.trace")), Test_readFile(dir.file("b.trace")));
     ChildResult framesA = Test_runCommand({"/bin/ls", "a-frames"}, dir.path);
     ChildResult framesB = Test_runCommand({"/bin/ls", "b-frames"}, dir.path);
-    ASSERT_FALSE(framesA.out.empty());
+    EXPECT_EQ(framesA.out, "t0000014.png\nt0005000.png\nt0010000.png\nt0015000.png\n");
     EXPECT_EQ(framesA.out, framesB.out);
-    std::string first = framesA.out.substr(0, framesA.out.find('\n'));
-    EXPECT_EQ(Test_readFile(dir.file("a-frames/" + first)), Test_readFile(dir.file("b-frames/" + first)));
+    for (const char *f : {"t0000014.png", "t0015000.png"})
+        EXPECT_EQ(Test_readFile(dir.file(std::string("a-frames/") + f)),
+                  Test_readFile(dir.file(std::string("b-frames/") + f)));
 }
