@@ -3,6 +3,7 @@
 // as the row times the show's timetable is planned from, and a libopenmpt
 // render at 48 kHz neither clips nor falls silent and sits at a sensible level.
 #include "content/music/score.h"
+#include "content/music/timeline.h"
 #include "content/music/xm_flow.h"
 
 #include <cmath>
@@ -35,8 +36,9 @@ static std::vector<uint8_t> ModuleBytes(int index, XmModule *module)
     return Xm_writeModule(*module);
 }
 
-// One pass of the song through libopenmpt, one millisecond at a time.
-static Render RenderOpenmpt(const std::vector<uint8_t> &bytes)
+// The song through libopenmpt, one millisecond at a time, played once and
+// then repeated `repeats` times.
+static Render RenderOpenmpt(const std::vector<uint8_t> &bytes, int repeats = 0)
 {
     Render r = {{}, 0, 0, 0, 0, 0};
     openmpt_module *mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
@@ -44,7 +46,7 @@ static Render RenderOpenmpt(const std::vector<uint8_t> &bytes)
     EXPECT_NE(mod, nullptr);
     if (!mod)
         return r;
-    openmpt_module_set_repeat_count(mod, 0);
+    openmpt_module_set_repeat_count(mod, repeats);
     const int rate = 48000, block = 48;
     float buffer[2 * block];
     double sum = 0, quietStart = 0;
@@ -139,6 +141,28 @@ TEST_P(MusicModule, PlayersAgreeWithThePlannedRowTimes)
     EXPECT_NEAR(wrapAt, songEnd, 0.005);
 }
 
+TEST_P(MusicModule, CuesComeWhenTheTimetableSaysAndInOrder)
+{
+    XmModule module;
+    std::vector<uint8_t> bytes = ModuleBytes(GetParam(), &module);
+    const std::vector<ShowStep> &steps = Timeline_steps(GetParam() + 1);
+    ShowTimeline plan = Timeline_compute(module, steps);
+    Render mpt = RenderOpenmpt(bytes);
+    std::vector<XmRowTime> heard;
+    for (const RowStart &r : mpt.rows)
+        heard.push_back({r.order, r.row, r.seconds});
+    ShowTimeline got = Timeline_computeRows(heard, mpt.seconds, steps);
+    ASSERT_EQ(got.events.size(), plan.events.size());
+    double oneRow = module.speed * 2.5 / module.bpm;
+    for (size_t i = 0; i < plan.events.size(); i++) {
+        SCOPED_TRACE(plan.events[i].step->what);
+        EXPECT_TRUE(got.events[i].reached);
+        EXPECT_NEAR(got.events[i].end, plan.events[i].end, oneRow);
+        if (i > 0)
+            EXPECT_GE(got.events[i].end, got.events[i - 1].end);
+    }
+}
+
 TEST_P(MusicModule, LevelsWithoutClippingOrSilence)
 {
     XmModule module;
@@ -149,6 +173,25 @@ TEST_P(MusicModule, LevelsWithoutClippingOrSilence)
     EXPECT_GT(r.rmsDb, -20.0);
     EXPECT_LT(r.rmsDb, -10.0);
     EXPECT_LT(r.longestQuiet, 2.0);
+}
+
+// The credits module loops for as long as the credits stay: the jump back
+// to the restart position keeps the music going at the same level.
+TEST(MusicModules, CreditsLoopWithoutAGap)
+{
+    XmModule module;
+    std::vector<uint8_t> bytes = ModuleBytes(2, &module);
+    double songEnd;
+    Xm_rowTimes(module, &songEnd);
+    Render r = RenderOpenmpt(bytes, 1);
+    EXPECT_LT(r.longestQuiet, 0.5);
+    size_t wrap = 1;
+    while (wrap < r.rows.size() && r.rows[wrap].order >= r.rows[wrap - 1].order)
+        wrap++;
+    ASSERT_LT(wrap, r.rows.size());
+    EXPECT_EQ(r.rows[wrap].order, module.restart);
+    EXPECT_EQ(r.rows[wrap].row, 0);
+    EXPECT_NEAR(r.rows[wrap].seconds, songEnd, 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P(Show, MusicModule, testing::Values(0, 1, 2),

@@ -161,6 +161,13 @@ TEST(MusicScore, VoicesThatStopAreReleased)
     EXPECT_EQ(Cell(m, 1, 0, 1).note, XM_NOTE_OFF);
     EXPECT_EQ(Cell(m, 1, 0, 0).note, 0);  // never played: left alone
     EXPECT_EQ(Cell(m, 2, 0, 1).note, 0);  // released once only
+
+    // The loop goes from the last position back to the restart position.
+    XmModule looped = Module("line v b p step=4 : c4\n"
+                             "section on rows=16\n  play v\n"
+                             "section off rows=16\n"
+                             "order off on\nrestart 0\n");
+    EXPECT_EQ(Cell(looped, 0, 0, 1).note, XM_NOTE_OFF);
 }
 
 TEST(MusicScore, SpeedTempoAndBreakEffects)

@@ -208,7 +208,7 @@ bool Score_build(const Score &score, XmModule *m, std::string *error)
         ins.sample.volume = std::min(64, mix.back());
         m->instruments.push_back(ins);
     }
-    std::vector<bool> previous(channels, false);
+    std::vector<std::vector<bool>> used;  // channels each position plays on
     for (size_t pos = 0; pos < score.order.size(); pos++) {
         const ScoreSection &s = score.sections[score.order[pos]];
         m->patterns.push_back({s.rows, std::vector<XmCell>(size_t(s.rows) * channels, XmCell{})});
@@ -217,11 +217,7 @@ bool Score_build(const Score &score, XmModule *m, std::string *error)
             for (const ScoreLayer &l : score.voices[p.voice].layers)
                 if (!Score_playLayer(&b, l, p))
                     return false;
-        // A voice that stops at a section change is released, not left ringing.
-        for (int ch = 0; ch < channels; ch++)
-            if (previous[ch] && !b.used[ch] && !Score_cell(&b, 0, ch)->note)
-                Score_cell(&b, 0, ch)->note = XM_NOTE_OFF;
-        previous = b.used;
+        used.push_back(b.used);
         if (s.speed)
             Score_control(&b, 0, XM_FX_SPEED, s.speed);
         if (s.bpm)
@@ -230,5 +226,14 @@ bool Score_build(const Score &score, XmModule *m, std::string *error)
             Score_control(&b, s.rows - 1, XM_FX_BREAK, (s.breakRow / 10) * 16 + s.breakRow % 10);
         m->orders.push_back(uint8_t(pos));
     }
+    // A voice that stops at a section change is released, not left ringing;
+    // the restart position also follows the last one when the song loops.
+    for (size_t pos = 0; pos < used.size(); pos++)
+        for (int ch = 0; ch < channels; ch++) {
+            bool before = (pos > 0 && used[pos - 1][ch]) || (int(pos) == score.restart && used.back()[ch]);
+            XmCell &c = m->patterns[pos].cells[ch];
+            if (before && !used[pos][ch] && !c.note)
+                c.note = XM_NOTE_OFF;
+        }
     return true;
 }

@@ -68,8 +68,16 @@ static bool Timeline_holds(const ShowStep &s, const XmRowTime &r)
 
 ShowTimeline Timeline_compute(const XmModule &module, const std::vector<ShowStep> &steps)
 {
+    double songEnd;
+    std::vector<XmRowTime> rows = Xm_rowTimes(module, &songEnd);
+    return Timeline_computeRows(rows, songEnd, steps);
+}
+
+ShowTimeline Timeline_computeRows(const std::vector<XmRowTime> &rows, double songEnd,
+                                  const std::vector<ShowStep> &steps)
+{
     ShowTimeline tl;
-    std::vector<XmRowTime> rows = Xm_rowTimes(module, &tl.songEnd);
+    tl.songEnd = songEnd;
     double now = 0;
     size_t at = 0;  // the row playing at `now`
     for (const ShowStep &s : steps) {

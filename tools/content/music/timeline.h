@@ -47,4 +47,7 @@ struct ShowTimeline {
 // The parts of module 1, 2 or 3 in show order.
 const std::vector<ShowStep> &Timeline_steps(int module);
 ShowTimeline Timeline_compute(const XmModule &module, const std::vector<ShowStep> &steps);
+// The same over row times heard from a player, which wraps at songEnd.
+ShowTimeline Timeline_computeRows(const std::vector<XmRowTime> &rows, double songEnd,
+                                  const std::vector<ShowStep> &steps);
 std::string Timeline_format(const ShowTimeline &timeline);
