@@ -26,10 +26,10 @@ static const char endText[] =
     "#----------------------------------------------------------------------#\n"
     "\n"
     "Fast credits fly to: \n"
-    "All code, 3D scenes, textures : Halcyon\n"
-    "Weird background noises       : Morrow & Quill\n"
-    "3D action, On-Screen GfX      : Sable\n"
-    "On-Screen GfX                 : Wren\n"
+    "All code, 3D scenes, textures : Halvard\n"
+    "Weird background noises       : Ragne & Tobias\n"
+    "3D action, On-Screen GfX      : Sunniva\n"
+    "On-Screen GfX                 : Oskar\n"
     "\n"
     "First shown at KV33....\n";
 

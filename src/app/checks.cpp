@@ -46,10 +46,10 @@ void Demo_printEndText()
     printf("%s", rule);
     printf("\n");
     printf("Fast credits fly to: \n");
-    printf("%-30s: %s\n", "All code, 3D scenes, textures", "Halcyon");
-    printf("%-30s: %s\n", "Weird background noises", "Morrow & Quill");
-    printf("%-30s: %s\n", "3D action, On-Screen GfX", "Sable");
-    printf("%-30s: %s\n", "On-Screen GfX", "Wren");
+    printf("%-30s: %s\n", "All code, 3D scenes, textures", "Halvard");
+    printf("%-30s: %s\n", "Weird background noises", "Ragne & Tobias");
+    printf("%-30s: %s\n", "3D action, On-Screen GfX", "Sunniva");
+    printf("%-30s: %s\n", "On-Screen GfX", "Oskar");
     printf("\n");
     printf("First shown at KV33....\n");
 }
