@@ -47,6 +47,7 @@ TEST(MusicScore, MistakesAreReportedWithTheirLine)
         {"line v a p : c4@70\n", "line 5: bad volume in 'c4@70'"},
         {"line v a p step=0 : c4\n", "line 5: bad number in options"},
         {"line v a p size=2 : c4\n", "line 5: unknown option 'size=2'"},
+        {"pad v a,b p spread=200\n", "line 5: bad spread"},
         {"drums v a k : X.q.\n", "line 5: bad drum step 'q'"},
         {"prog x Am Hm\n", "line 5: bad chord 'Hm'"},
         {"section s rows=300\n", "line 5: bad section numbers"},
@@ -196,4 +197,24 @@ TEST(MusicScore, InstrumentLevelAndGainScaleEveryNote)
     EXPECT_EQ(m.instruments[2].sample.volume, 16);
     EXPECT_EQ(Cell(m, 0, 0, 0).volume, 0x10 + 16);
     EXPECT_EQ(Cell(m, 0, 1, 0).volume, 0x10 + 8);
+}
+
+TEST(MusicScore, GlidesBendTheSoundingNoteAndPadsSpreadAcross)
+{
+    XmModule m = Module("prog x C\n"
+                        "line v a p pan=40 : c4 ~e4\n"
+                        "pad w b,c,d p oct=4 spread=60\n"
+                        "section s rows=2 prog=x\n  play v\n  play w\n"
+                        "order s\n");
+    const XmCell &glide = Cell(m, 0, 1, 0);
+    EXPECT_EQ(glide.note, Note(64));
+    EXPECT_EQ(glide.instrument, 0);  // no new attack
+    EXPECT_EQ(glide.effect, XM_FX_PORTAMENTO);
+    EXPECT_GT(glide.param, 0);
+    EXPECT_EQ(Cell(m, 0, 0, 0).param, 40);
+    const int pans[3] = {68, 128, 188};  // left, centre, right around the middle
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(Cell(m, 0, 0, 1 + i).effect, XM_FX_PANNING);
+        EXPECT_EQ(Cell(m, 0, 0, 1 + i).param, pans[i]);
+    }
 }

@@ -25,6 +25,7 @@ struct ScoreToken {
     int kind;    // ScoreTokenKind
     int value;   // as the kind says
     int volume;  // 0-64, -1 for the layer's volume
+    bool slide;  // "~" before a note: glide to it from the note sounding
 };
 
 enum ScoreLayerKind { SCORE_DRUMS, SCORE_LINE, SCORE_CHORDS, SCORE_PAD };
@@ -40,6 +41,7 @@ struct ScoreLayer {
     int echoChannel;                // -1 none
     int echoRows;                   // delay of the echo
     int echoPercent;                // echo volume, percent of the note's
+    int spread;                     // pads: pan step between neighbouring channels, 0-127
     std::vector<ScoreToken> tokens;
 };
 

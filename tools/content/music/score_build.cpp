@@ -38,7 +38,10 @@ static const ScoreChord *Score_chordAt(const ScoreBuild *b, int row)
     return &p.chords.back();
 }
 
-static bool Score_put(ScoreBuild *b, const ScoreLayer &l, int row, int channel, int midi, int volume, int pan)
+// One note (midi < 0 is a key-off) with its volume, panning (-1 none) and
+// glide. A glide keeps the sounding note and bends it to the new pitch.
+static bool Score_put(ScoreBuild *b, const ScoreLayer &l, int row, int channel, int midi, int volume, int pan,
+                      bool slide)
 {
     XmCell *c = Score_cell(b, row, channel);
     if (midi < 0) {
@@ -54,20 +57,24 @@ static bool Score_put(ScoreBuild *b, const ScoreLayer &l, int row, int channel, 
         return false;
     }
     *c = {uint8_t(note), uint8_t(l.instrument), uint8_t(0x10 + std::clamp(volume, 0, 64)), 0, 0};
-    if (pan >= 0)
+    if (slide)
+        c->instrument = 0, c->effect = XM_FX_PORTAMENTO, c->param = 12;  // 3/4 semitone a tick
+    else if (pan >= 0)
         c->effect = XM_FX_PANNING, c->param = uint8_t(pan);
     return true;
 }
 
 // A note and its echo, if the layer has one that still falls in the pattern.
 // The echo answers from the other side of the stereo field.
-static bool Score_note(ScoreBuild *b, const ScoreLayer &l, int row, int channel, int midi, int volume)
+static bool Score_note(ScoreBuild *b, const ScoreLayer &l, int row, int channel, int midi, int volume, int pan,
+                       bool slide)
 {
-    if (!Score_put(b, l, row, channel, midi, volume, l.pan))
+    if (!Score_put(b, l, row, channel, midi, volume, pan, slide))
         return false;
     int echo = row + l.echoRows;
     if (l.echoChannel >= 0 && echo < b->section->rows)
-        return Score_put(b, l, echo, l.echoChannel, midi, volume * l.echoPercent / 100, l.pan >= 0 ? 255 - l.pan : -1);
+        return Score_put(b, l, echo, l.echoChannel, midi, volume * l.echoPercent / 100, pan >= 0 ? 255 - pan : -1,
+                         slide);
     return true;
 }
 
@@ -124,7 +131,7 @@ static bool Score_playLayer(ScoreBuild *b, const ScoreLayer &l, const ScorePlay 
                 const ScoreToken &t = l.tokens[(at / l.step) % l.tokens.size()];
                 if (t.kind == SCORE_OFF)
                     for (int ch : l.channels)
-                        Score_note(b, l, row, ch, -1, 0);
+                        Score_note(b, l, row, ch, -1, 0, -1, false);
                 strike = t.kind == SCORE_STRIKE;
                 volume = volumeOf(t);
             } else {
@@ -134,9 +141,12 @@ static bool Score_playLayer(ScoreBuild *b, const ScoreLayer &l, const ScorePlay 
             if (!strike || !c)
                 continue;
             std::vector<int> v = Score_voicing(*c, int(l.channels.size()), l.octave, key);
-            for (size_t i = 0; i < v.size(); i++)
-                if (!Score_note(b, l, row, l.channels[i], v[i], volume))
+            for (size_t i = 0; i < v.size(); i++) {
+                int centre = l.pan >= 0 ? l.pan : 128;
+                int pan = l.spread ? std::clamp(centre + (2 * int(i) - int(v.size()) + 1) * l.spread / 2, 0, 255) : l.pan;
+                if (!Score_note(b, l, row, l.channels[i], v[i], volume, pan, false))
                     return false;
+            }
         }
         return true;
     }
@@ -147,12 +157,12 @@ static bool Score_playLayer(ScoreBuild *b, const ScoreLayer &l, const ScorePlay 
         const ScoreToken &t = l.tokens[i % l.tokens.size()];
         int ch = l.channels[0];
         if (t.kind == SCORE_OFF) {
-            Score_note(b, l, row, ch, -1, 0);
+            Score_note(b, l, row, ch, -1, 0, -1, false);
         } else if (t.kind == SCORE_STRIKE) {  // drums: fixed pitch C-4
-            if (!Score_note(b, l, row, ch, 60, volumeOf(t)))
+            if (!Score_note(b, l, row, ch, 60, volumeOf(t), l.pan, false))
                 return false;
         } else if (t.kind == SCORE_NOTE) {
-            if (!Score_note(b, l, row, ch, t.value + key, volumeOf(t)))
+            if (!Score_note(b, l, row, ch, t.value + key, volumeOf(t), l.pan, t.slide))
                 return false;
         } else if (t.kind == SCORE_DEGREE) {
             const ScoreChord *c = Score_chordAt(b, row);
@@ -160,7 +170,7 @@ static bool Score_playLayer(ScoreBuild *b, const ScoreLayer &l, const ScorePlay 
                 *b->error = "section " + b->section->name + ": chord voice without a progression";
                 return false;
             }
-            if (!Score_note(b, l, row, ch, Score_degree(*c, t.value, l.octave, key), volumeOf(t)))
+            if (!Score_note(b, l, row, ch, Score_degree(*c, t.value, l.octave, key), volumeOf(t), l.pan, false))
                 return false;
         }
     }

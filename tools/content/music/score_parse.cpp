@@ -152,7 +152,11 @@ static bool Score_tokens(ScoreReader *r, int kind, const std::vector<std::string
                 return Score_fail(r, "bad volume in '" + w[i] + "'");
             s = s.substr(0, at);
         }
-        ScoreToken t = {SCORE_REST, 0, volume};
+        ScoreToken t = {SCORE_REST, 0, volume, false};
+        if (kind == SCORE_LINE && s.size() > 1 && s[0] == '~') {
+            t.slide = true;
+            s = s.substr(1);
+        }
         if (s == "-")
             t.kind = SCORE_HOLD;
         else if (s == "^")
@@ -168,7 +172,7 @@ static bool Score_tokens(ScoreReader *r, int kind, const std::vector<std::string
             return Score_fail(r, "bad token '" + w[i] + "'");
         out->push_back(t);
         for (int k = 1; k < repeat; k++)
-            out->push_back({t.kind == SCORE_REST ? SCORE_REST : SCORE_HOLD, 0, -1});
+            out->push_back({t.kind == SCORE_REST ? SCORE_REST : SCORE_HOLD, 0, -1, false});
     }
     return true;
 }
@@ -183,7 +187,7 @@ static bool Score_layer(ScoreReader *r, const std::vector<std::string> &w)
         colon++;
     if (colon < 4)
         return Score_fail(r, "expected: " + w[0] + " VOICE CHANNEL INSTRUMENT [options] : ...");
-    ScoreLayer l = {kind, {}, 0, 1, 3, 64, -1, -1, 0, 0, {}};
+    ScoreLayer l = {kind, {}, 0, 1, 3, 64, -1, -1, 0, 0, 0, {}};
     std::stringstream channels(w[2]);
     for (std::string c; std::getline(channels, c, ',');) {
         int ch = Score_find(sc.channels, c);
@@ -196,8 +200,10 @@ static bool Score_layer(ScoreReader *r, const std::vector<std::string> &w)
         return Score_fail(r, "unknown instrument '" + w[3] + "'");
     std::vector<std::string> v;
     std::vector<std::string> head(w.begin(), w.begin() + colon);
-    if (!Score_options(r, head, 4, {"step", "oct", "vol", "pan", "echo"}, &v))
+    if (!Score_options(r, head, 4, {"step", "oct", "vol", "pan", "echo", "spread"}, &v))
         return false;
+    if (!v[5].empty() && (!Score_int(v[5], &l.spread) || l.spread < 0 || l.spread > 127))
+        return Score_fail(r, "bad spread");
     if ((!v[0].empty() && !Score_int(v[0], &l.step)) || (!v[1].empty() && !Score_int(v[1], &l.octave)) ||
         (!v[2].empty() && !Score_int(v[2], &l.volume)) || (!v[3].empty() && !Score_int(v[3], &l.pan)) ||
         l.step < 1)
@@ -219,9 +225,9 @@ static bool Score_layer(ScoreReader *r, const std::vector<std::string> &w)
                 if (ch == '|')
                     continue;
                 if (ch == 'X')
-                    l.tokens.push_back({SCORE_STRIKE, 0, 64});
+                    l.tokens.push_back({SCORE_STRIKE, 0, 64, false});
                 else if (at && *at)
-                    l.tokens.push_back({at == hits ? SCORE_REST : SCORE_STRIKE, 0, int(at - hits) * 16});
+                    l.tokens.push_back({at == hits ? SCORE_REST : SCORE_STRIKE, 0, int(at - hits) * 16, false});
                 else
                     return Score_fail(r, std::string("bad drum step '") + ch + "'");
             }

@@ -159,7 +159,7 @@ static double Synth_harmonic(const std::string &kind, const SynthParams &p, int 
 }
 
 // A loop of length frames holding `voices` copies of the voice spread over
-// detune cents; returns the pitch of the middle copy.
+// detune cents; returns their mean pitch, which the ear takes as the note.
 static double Synth_sustainLoop(const std::string &kind, const SynthParams &p, double hz, int length,
                                 std::vector<float> *out)
 {
@@ -175,8 +175,7 @@ static double Synth_sustainLoop(const std::string &kind, const SynthParams &p, d
     for (int v = 0; v < voices; v++) {
         double cents = voices > 1 ? detune * (2.0 * v / (voices - 1) - 1) : 0;
         int64_t cycles = std::max<int64_t>(1, std::llround(hz * std::pow(2, cents / 1200) * length / SYNTH_RATE));
-        if (v == voices / 2)
-            centre = double(cycles) * SYNTH_RATE / length;
+        centre += double(cycles) * SYNTH_RATE / length / voices;
         for (int h = 1; double(h * cycles) * SYNTH_RATE / length < ceiling; h++) {
             double a = Synth_harmonic(kind, p, h, double(h * cycles) * SYNTH_RATE / length);
             if (a < 1e-4)

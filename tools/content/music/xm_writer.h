@@ -9,6 +9,7 @@
 
 enum {
     XM_NOTE_OFF = 97,       // note value of a key-off
+    XM_FX_PORTAMENTO = 0x03, // 3xx: glide to the note, xx * 4 / 64 semitone a tick
     XM_FX_PANNING = 0x08,   // 8xx: set panning 0-255
     XM_FX_BREAK = 0x0D,     // Dxx: break to row xx (two decimal digits) of the next position
     XM_FX_SPEED = 0x0F,     // Fxx: below 32 ticks per row, from 32 beats per minute
