@@ -28,14 +28,23 @@ static void Synth_tune(XmSample *s, double hz)
     s->finetune = std::clamp(int(std::lround((semis - s->relativeNote) * 128)), -128, 127);
 }
 
+// Normalised to a common peak. A sound that plays once ends where it has
+// decayed below -60 dB, with a short fade so the cut is silent.
 static void Synth_store(XmSample *s, const std::vector<float> &v)
 {
     float peak = 1e-9f;
     for (float x : v)
         peak = std::max(peak, std::fabs(x));
-    s->data.resize(v.size());
-    for (size_t i = 0; i < v.size(); i++)
-        s->data[i] = int16_t(std::lround(v[i] / peak * 29000));
+    size_t n = v.size();
+    if (s->loopLength == 0) {
+        while (n > 1 && std::fabs(v[n - 1]) < peak * 0.001f)
+            n--;
+    }
+    s->data.resize(n);
+    for (size_t i = 0; i < n; i++) {
+        double fade = s->loopLength == 0 ? std::min(1.0, double(n - i) / 256) : 1.0;
+        s->data[i] = int16_t(std::lround(v[i] / peak * 29000 * fade));
+    }
 }
 
 // Band-limited sawtooth and square from the phase (0..1) and the phase step.
