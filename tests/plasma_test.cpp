@@ -1,0 +1,261 @@
+// The plasma: its tables, the row and column rules of the five renderers,
+// the length of a fade-out, and the whole part on the virtual clock with the
+// show's archive and first module, with and without a key waiting.
+#include "effects/plasma.h"
+#include "effects/effects.h"
+#include "archive/archive.h"
+#include "archive/pcx.h"
+#include "display/host/clock.h"
+#include "display/host/host.h"
+#include "display/host/present.h"
+#include "display/host/trace.h"
+#include "display/palette.h"
+#include "display/video.h"
+#include "music/music.h"
+#include "music/timing.h"
+#include "testing.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+TEST(PlasmaTables, CosineAndTwoSinePeriods)
+{
+    Plasma_buildTables();
+    struct Case {
+        const uint8_t *table;
+        int i, value;
+    } cases[] = {
+        {plasmaCos, 0, 254}, {plasmaCos, 1, 254}, {plasmaCos, 2, 254}, {plasmaCos, 63, 127},
+        {plasmaCos, 127, 0}, {plasmaCos, 255, 254}, {plasmaSin, 31, 254}, {plasmaSin, 95, 0},
+        {plasmaSin, 159, 254}, {plasmaSin, 255, 127},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.table[c.i], c.value) << (c.table == plasmaCos ? "cos " : "sin ") << c.i;
+    for (int i = 0; i < 256; i++) {
+        EXPECT_LE(plasmaCos[i], 254);
+        EXPECT_LE(plasmaSin[i], 254);
+    }
+}
+
+// Each renderer against its rule, read back through textures whose texels
+// name their own row and their own column.
+TEST(PlasmaRenderers, FollowTheirRowAndColumnRules)
+{
+    Plasma_buildTables();
+    typedef int (*Rule)(int y, int x, int p, int q);  // x is the screen column mod 256
+    struct Case {
+        const char *what;
+        PlasmaRenderer draw;
+        Rule row, column;
+    } cases[] = {
+        {"cos", Plasma_drawCosWarp, [](int y, int, int, int q) { return plasmaCos[y] + plasmaCos[q]; },
+         [](int, int x, int p, int) { return plasmaCos[x] + plasmaCos[p]; }},
+        {"cos-sin", Plasma_drawCosSinWarp, [](int y, int, int, int q) { return plasmaSin[y] + plasmaSin[q]; },
+         [](int, int x, int p, int) { return plasmaCos[x] + plasmaCos[p]; }},
+        {"offset", Plasma_drawOffsetWarp, [](int y, int, int, int q) { return plasmaSin[y] + q; },
+         [](int, int x, int p, int) { return plasmaCos[x] + p; }},
+        {"column", Plasma_drawColumnWarp, [](int y, int, int, int) { return y; },
+         [](int, int x, int p, int) { return plasmaCos[x] + plasmaCos[p]; }},
+        {"row", Plasma_drawRowWarp, [](int y, int, int, int q) { return plasmaCos[y] + plasmaCos[q]; },
+         [](int, int x, int, int) { return x; }},
+    };
+    std::vector<uint8_t> rows(65536), columns(65536), screen(64000);
+    for (int i = 0; i < 65536; i++) {
+        rows[i] = uint8_t(i >> 8);
+        columns[i] = uint8_t(i);
+    }
+    for (const Case &c : cases)
+        for (auto [p, q] : {std::pair{0, 0}, {1, 2}, {200, 37}, {255, 255}}) {
+            c.draw(screen.data(), rows.data(), uint8_t(p), uint8_t(q));
+            for (int y = 0; y < 200; y++)
+                for (int x = 0; x < 320; x++)
+                    ASSERT_EQ(screen[y * 320 + x], uint8_t(c.row(y, x & 255, p, q)))
+                        << c.what << " p=" << p << " q=" << q << " at " << x << "," << y;
+            c.draw(screen.data(), columns.data(), uint8_t(p), uint8_t(q));
+            for (int y = 0; y < 200; y++)
+                for (int x = 0; x < 320; x++)
+                    ASSERT_EQ(screen[y * 320 + x], uint8_t(c.column(y, x & 255, p, q)))
+                        << c.what << " p=" << p << " q=" << q << " at " << x << "," << y;
+        }
+}
+
+TEST(PlasmaRenderers, RightEdgeRepeatsTheLeftAndColumnWarpKeepsRows)
+{
+    Plasma_buildTables();
+    std::vector<uint8_t> texture(65536), screen(64000);
+    for (int i = 0; i < 65536; i++)
+        texture[i] = uint8_t(i * 2654435761u >> 24);
+    for (const PlasmaPicture &pic : plasmaPictures) {
+        pic.draw(screen.data(), texture.data(), 99, 3);
+        for (int y = 0; y < 200; y++)
+            ASSERT_EQ(memcmp(&screen[y * 320 + 256], &screen[y * 320], 64), 0) << pic.name << " row " << y;
+    }
+    // p = q = 0: texture row y on screen row y, columns through plasmaCos[x] + 254.
+    Plasma_drawColumnWarp(screen.data(), texture.data(), 0, 0);
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            ASSERT_EQ(screen[y * 320 + x], texture[y * 256 + uint8_t(plasmaCos[x & 255] + 254)]) << x << "," << y;
+}
+
+// A child with the virtual PC booted, the sound kit started on the virtual
+// clock and the 320 x 200 mode set; with the show's archive and first module
+// playing when show is true.
+static void Boot(bool show)
+{
+    Test_boot();
+    if (show) {
+        if (chdir(AUBADE_BUILD_DIR) != 0)
+            _exit(126);
+        archiveData = Archive_load("bindat.imc");
+        Archive_buildDirectory(archiveData);
+    }
+    Music_startup(1);
+    Video_setVgaMode();
+    if (show) {
+        Music_loadModule({"kv33tune.xm", "C:\\kv33tune.xm", "c:\\kv33tune.xm"});
+        Music_play();
+    }
+}
+
+static bool DacBlack()
+{
+    Palette dac;
+    Pal_read(dac);
+    return std::all_of(dac, dac + 768, [](uint8_t v) { return v == 0; });
+}
+
+TEST(PlasmaPart, FadeOutFromTick150EndsAt183)
+{
+    ChildResult r = Test_runChild([] {
+        Boot(false);
+        Plasma_buildTables();
+        Timer_install(30000, Timer_frameTickWave6);
+        std::vector<uint8_t> texture(65536, 5);
+        memset(savedPalette, 63, sizeof savedPalette);
+        frameCount = 150;
+        PlasmaPlay play = {&plasmaPictures[0], texture.data(), 0, 0};
+        Plasma_fadeOut(&play);
+        printf("ended=%d p=%d q=%d black=%d\n", int(frameCount), play.p, play.q, DacBlack());
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    // 183 - 150 = 33 > 32; the phases of the next frame come from 183.
+    EXPECT_EQ(r.out, "ended=183 p=183 q=110 black=1\n");
+}
+
+// What the screen shows at every presented frame of the part.
+struct Shown {
+    int32_t ticks;     // frameCount when presented
+    int distinct;      // distinct palette indices on the screen
+    bool blank;        // every index 0
+    uint64_t hash;     // of the 64000 indices
+};
+static std::vector<Shown> shown;
+
+static void OnFrame(const uint32_t *, int width, int)
+{
+    if (width != 320)
+        return;
+    bool seen[256] = {};
+    uint64_t h = 14695981039346656037ull;
+    for (int i = 0; i < 64000; i++) {
+        seen[vgaScreen[i]] = true;
+        h = (h ^ vgaScreen[i]) * 1099511628211ull;
+    }
+    int distinct = int(std::count(seen, seen + 256, true));
+    shown.push_back({frameCount, distinct, distinct == 1 && vgaScreen[0] == 0, h});
+}
+
+TEST(PlasmaPart, KeyWaitingRunsThePicturesThroughUndrawn)
+{
+    ScratchDir dir;
+    ChildResult r = Test_runChild([&] {
+        Boot(true);
+        Trace_open(dir.file("trace").c_str());
+        Host_pressKey();
+        Present_setCapture(OnFrame);
+        Plasma_run();
+        Present_setCapture(nullptr);
+        printf("end=%.4f\n", Clock_seconds());
+        int drawn = 0;
+        for (const Shown &s : shown)
+            drawn += !s.blank;
+        printf("frames=%d drawn=%d black=%d\n", int(shown.size()), drawn, DacBlack());
+        // The last picture was loaded: its palette is the one saved.
+        Palette saved;
+        memcpy(saved, savedPalette, sizeof saved);
+        free(Pcx_load("plasma7.pcx", 65536, archiveData));
+        Palette dac;
+        Pal_read(dac);
+        printf("lastPictureSaved=%d\n", memcmp(saved, dac, sizeof dac) == 0);
+        Trace_close();
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("drawn=0 black=1\nlastPictureSaved=1\n"), std::string::npos) << r.out;
+    // The music waits still run to their cue; after them the five pictures
+    // take no more than a few presented frames.
+    std::string trace = Test_readFile(dir.file("trace"));
+    size_t cue = trace.find(" wait row>=64 end");
+    ASSERT_NE(cue, std::string::npos) << trace;
+    double cueAt = atof(trace.c_str() + trace.rfind('\n', cue) + 1);
+    double endAt = atof(r.out.c_str() + r.out.find("end=") + 4);
+    EXPECT_GT(cueAt, 1.0);
+    EXPECT_LT(endAt - cueAt, 0.5) << r.out;
+}
+
+// The part as the show plays it: the frames halfway through each phase of
+// each picture, by the tick count at which they were presented.
+static std::string PlayWholePart()
+{
+    ChildResult r = Test_runChild([] {
+        Boot(true);
+        Present_setCapture(OnFrame);
+        Plasma_run();
+        Present_setCapture(nullptr);
+        const int middles[3] = {16, 75, 135};  // fade-in, hold, fade-out
+        const int lastMiddles[3] = {16, 33, 50};  // the last picture holds for one frame
+        int picture = -1;
+        size_t next = 0;
+        uint64_t all = 0;
+        for (size_t i = 0; i < shown.size(); i++) {
+            const Shown &s = shown[i];
+            all = all * 31 + s.hash;
+            if (i > 0 && s.ticks < shown[i - 1].ticks) {  // frameCount reset: the next picture
+                picture++;
+                next = 0;
+            }
+            const int *targets = picture == 4 ? lastMiddles : middles;
+            if (picture >= 0 && next < 3 && s.ticks >= targets[next]) {
+                printf("picture %d phase %zu ticks=%d distinct=%d hash=%016llx\n", picture, next, s.ticks,
+                       s.distinct, (unsigned long long)s.hash);
+                next++;
+            }
+        }
+        printf("frames=%zu all=%016llx black=%d\n", shown.size(), (unsigned long long)all, DacBlack());
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+TEST(PlasmaPart, FramesAreRichAndRepeatFromRunToRun)
+{
+    std::string first = PlayWholePart();
+    EXPECT_EQ(PlayWholePart(), first);
+    printf("%s", first.c_str());
+    std::istringstream lines(first);
+    std::string line;
+    int phases = 0;
+    while (std::getline(lines, line)) {
+        size_t at = line.find("distinct=");
+        if (at == std::string::npos)
+            continue;
+        phases++;
+        EXPECT_GE(atoi(line.c_str() + at + 9), 32) << line;
+    }
+    EXPECT_EQ(phases, 15);
+    EXPECT_NE(first.find("black=1"), std::string::npos);
+}
