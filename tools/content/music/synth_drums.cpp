@@ -54,11 +54,13 @@ static std::vector<float> Synth_kick(const SynthParams &p)
     return out;
 }
 
-// Two drum-head modes and a burst of band-limited noise for the wires.
+// Two drum-head modes and a burst of band-limited noise for the wires,
+// saturated so the hit stays dense after its peak.
 static std::vector<float> Synth_snare(const SynthParams &p)
 {
     double tone = Synth_param(p, "tone", 185), decay = Synth_param(p, "decay", 0.16);
     double snap = Synth_param(p, "snap", 0.75);
+    double drive = Synth_param(p, "drive", 2.5);  // saturation, as a hard-hit snare is dense
     int n = int(SYNTH_RATE * decay * 4);
     std::vector<float> out(n);
     uint32_t seed = 7;
@@ -70,7 +72,7 @@ static std::vector<float> Synth_snare(const SynthParams &p)
         double lo, bp, hi;
         Synth_filterStep(&wires, Synth_noise(&seed), 3400, 0.6, &lo, &bp, &hi);
         double noise = (bp + 0.25 * hi) * std::exp(-t / decay);
-        out[i] = float((1 - snap) * head + snap * 1.6 * noise);
+        out[i] = float(std::tanh(drive * ((1 - snap) * head + snap * 1.6 * noise)));
     }
     return out;
 }
@@ -91,7 +93,7 @@ static std::vector<float> Synth_clap(const SynthParams &p)
                 env = std::fmax(env, std::exp(-(t - burst) / 0.003) * 1.2);
         double lo, bp, hi;
         Synth_filterStep(&body, Synth_noise(&seed), 1150, 1.4, &lo, &bp, &hi);
-        out[i] = float(bp * env * 2.2);
+        out[i] = float(std::tanh(Synth_param(p, "drive", 2.5) * bp * env * 2.2));
     }
     return out;
 }
