@@ -1,8 +1,10 @@
 // Reading a score: one statement per line, words separated by blanks, "#"
-// starts a comment. Sections collect the "play" lines that follow them.
+// starts a comment unless it follows a letter (the sharp of "f#3", "F#m").
+// Sections collect the "play" lines that follow them.
 #include "content/music/score.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
