@@ -1,7 +1,7 @@
-// See multi.h. Each phase picks its pictures up at white, fades in from white
-// over 32 ticks and then runs on for about ten seconds; the third fades out
-// to black. frameCount is read afresh at every step that uses it, so the
-// steps of one frame may see ticks a tick apart.
+// See multi.h. Each picture comes up from a white screen over 32 ticks and
+// then plays for about ten seconds; the third fades out to black. frameCount
+// is read afresh at every step that uses it, so the steps of one frame may
+// see ticks one apart.
 #include "multi.h"
 #include "effects.h"
 #include "fx.h"
@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
-static uint8_t workTextures[3][FX_TEXTURE_SIZE];  // T0..T2
+// T0..T2. Held for the whole run rather than allocated per run: 192 KB
+// cannot fail to be there.
+static uint8_t workTextures[3][FX_TEXTURE_SIZE];
 
 static float Angle()  // radians: 0.01 a tick
 {
