@@ -6,6 +6,7 @@
 #include "display/host/clock.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
+#include "display/host/trace.h"
 #include "music/soundkit/soundkit.h"
 
 #include <cstdio>
@@ -20,9 +21,18 @@ static struct {
     double every;        // seconds between frames and sheet pictures
     std::string sheet;
     std::string wav;
+    std::string video;
+    bool keyAfterCredits;
     int64_t nextFrame;   // milliseconds of the next frame to keep
+    int64_t shown;       // frames presented so far
+    bool lastModule;     // the credits' module was loaded
     bool finished;
-} rec = {-1, "", 10.0, "", "", 0, false};
+} rec = {-1, "", 10.0, "", "", "", false, 0, 0, false, false};
+
+// The credits fade in for 4.3 s and scroll for 135 s after their module
+// starts, then wait for a key: it comes a little after that.
+constexpr double CREDITS_SECONDS = 141.0;
+constexpr int VIDEO_RATE = 35;  // every other frame of the 70 Hz display
 
 static const char usage[] =
     "usage: aubade-record [options]\n"
@@ -36,6 +46,8 @@ static const char usage[] =
     "  --every SECONDS        time between kept frames and sheet pictures (default 10)\n"
     "  --contact-sheet FILE   a PNG grid of frames across the run, labelled with their times\n"
     "  --trace FILE           the host trace\n"
+    "  --video FILE           a video with sound, through the ffmpeg program\n"
+    "  --key-after-credits    press a key once the credits text has scrolled by\n"
     "  --help                 this text\n";
 
 static void Finish()
@@ -45,12 +57,16 @@ static void Finish()
     rec.finished = true;
     if (!Wav_close())
         fprintf(stderr, "aubade-record: cannot write %s\n", rec.wav.c_str());
+    if (!rec.video.empty() && !Video_close(rec.wav, rec.video))
+        fprintf(stderr, "aubade-record: cannot write %s\n", rec.video.c_str());
     if (!rec.sheet.empty() && !Sheet_write(rec.sheet))
         fprintf(stderr, "aubade-record: cannot write %s\n", rec.sheet.c_str());
 }
 
 static void OnFrame(const uint32_t *pixels, int width, int height)
 {
+    if (!rec.video.empty() && rec.shown++ % 2 == 0)
+        Video_append(Record_toAspect(pixels, width, height));
     int64_t ms = Clock_frames() * 1000 / CLOCK_RATE;
     if (ms < rec.nextFrame || (rec.framesDir.empty() && rec.sheet.empty()))
         return;
@@ -74,6 +90,14 @@ static void OnTime(int64_t from, int64_t to)
     }
 }
 
+static void OnEvent(const char *event)
+{
+    if (!strcmp(event, "module load today.xm"))
+        rec.lastModule = true;
+    else if (rec.lastModule && rec.keyAfterCredits && !strcmp(event, "module play"))
+        Host_setKeyAt(Clock_seconds() + CREDITS_SECONDS);
+}
+
 static bool NeedValue(int i, int argc, const char *option)
 {
     if (i + 1 < argc)
@@ -90,9 +114,13 @@ int main(int argc, char **argv)
             fputs(usage, stdout);
             return 0;
         }
+        if (!strcmp(a, "--key-after-credits")) {
+            rec.keyAfterCredits = true;
+            continue;
+        }
         bool known = !strcmp(a, "--until") || !strcmp(a, "--key-at") || !strcmp(a, "--wav") ||
                      !strcmp(a, "--frames") || !strcmp(a, "--every") || !strcmp(a, "--contact-sheet") ||
-                     !strcmp(a, "--trace");
+                     !strcmp(a, "--trace") || !strcmp(a, "--video");
         if (!known) {
             fprintf(stderr, "aubade-record: unknown option %s\n%s", a, usage);
             return 1;
@@ -112,11 +140,21 @@ int main(int argc, char **argv)
             rec.every = atof(v);
         else if (!strcmp(a, "--contact-sheet"))
             rec.sheet = v;
+        else if (!strcmp(a, "--video"))
+            rec.video = v;
         else
             setenv("AUBADE_TRACE", v, 1);
     }
     if (rec.every <= 0) {
         fprintf(stderr, "aubade-record: --every must be above 0\n");
+        return 1;
+    }
+    if (!rec.video.empty() && rec.wav.empty()) {
+        fprintf(stderr, "aubade-record: --video needs --wav for its sound\n");
+        return 1;
+    }
+    if (!rec.video.empty() && (!Video_available() || !Video_open(VIDEO_RATE))) {
+        fprintf(stderr, "aubade-record: cannot run ffmpeg for %s\n", rec.video.c_str());
         return 1;
     }
     if (!rec.framesDir.empty())
@@ -132,6 +170,7 @@ int main(int argc, char **argv)
     atexit(Finish);  // also after a fatal exit of the show
     atexit(Host_shutdown);
     Clock_addListener(OnTime);
+    Trace_setListener(OnEvent);
     Present_setCapture(OnFrame);
     Sound_setCapture(Wav_append);
     char name[] = "aubade";

@@ -18,3 +18,8 @@ bool Sheet_write(const std::string &path);
 bool Wav_open(const std::string &path, int rate);
 void Wav_append(const float *stereo, int frames);
 bool Wav_close();  // writes the sizes into the header
+
+bool Video_available();           // the ffmpeg program can be run
+bool Video_open(int framesPerSecond);
+void Video_append(const RgbImage &frame);  // 640 x 480
+bool Video_close(const std::string &wav, const std::string &path);  // muxes picture and sound

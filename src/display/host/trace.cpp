@@ -6,6 +6,12 @@
 #include <cstdio>
 
 static FILE *traceFile;
+static void (*traceListener)(const char *event);
+
+void Trace_setListener(void (*listener)(const char *event))
+{
+    traceListener = listener;
+}
 
 void Trace_open(const char *path)
 {
@@ -28,12 +34,15 @@ void Trace_close()
 
 void Trace_event(const char *format, ...)
 {
-    if (!traceFile)
+    if (!traceFile && !traceListener)
         return;
-    fprintf(traceFile, "%.4f ", Clock_seconds());
+    char event[256];
     va_list args;
     va_start(args, format);
-    vfprintf(traceFile, format, args);
+    vsnprintf(event, sizeof event, format, args);
     va_end(args);
-    fputc('\n', traceFile);
+    if (traceFile)
+        fprintf(traceFile, "%.4f %s\n", Clock_seconds(), event);
+    if (traceListener)
+        traceListener(event);
 }

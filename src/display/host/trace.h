@@ -5,3 +5,6 @@
 void Trace_open(const char *path);  // nullptr or "" leaves tracing off
 void Trace_close();
 void Trace_event(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Called with every event's text (without the time), traced to a file or not:
+// lets a tool follow the show's course.
+void Trace_setListener(void (*listener)(const char *event));
