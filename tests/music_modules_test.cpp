@@ -158,8 +158,9 @@ TEST_P(MusicModule, CuesComeWhenTheTimetableSaysAndInOrder)
         SCOPED_TRACE(plan.events[i].step->what);
         EXPECT_TRUE(got.events[i].reached);
         EXPECT_NEAR(got.events[i].end, plan.events[i].end, oneRow);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(got.events[i].end, got.events[i - 1].end);
+        }
     }
 }
 

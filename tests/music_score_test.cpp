@@ -81,8 +81,9 @@ TEST(MusicScore, LineNotesHoldsRestsAndKeyOffs)
         SCOPED_TRACE(w.row);
         EXPECT_EQ(Cell(m, 0, w.row, 0).note, w.note);
         EXPECT_EQ(Cell(m, 0, w.row, 0).volume, w.volume);
-        if (w.note && w.note != XM_NOTE_OFF)
+        if (w.note && w.note != XM_NOTE_OFF) {
             EXPECT_EQ(Cell(m, 0, w.row, 0).instrument, 1);
+        }
     }
 }
 

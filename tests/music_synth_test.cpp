@@ -97,8 +97,9 @@ TEST(MusicSynth, DrumsHaveTheSpectraOfTheirKinds)
         double rate = crossings * double(SYNTH_RATE) / n;
         EXPECT_GT(rate, c.low);
         EXPECT_LT(rate, c.high);
-        if (std::string(c.kind) != "tom")  // the others play at their own rate at C-4
+        if (std::string(c.kind) != "tom") {  // the others play at their own rate at C-4
             EXPECT_EQ(s.relativeNote, 24);
+        }
         EXPECT_EQ(s.loopLength, 0);
     }
 }
