@@ -154,6 +154,7 @@ bool Sound_playModule(SoundModule *module, int extraChannels)
     if (!module)
         return Kit_fail(22);  // Invalid function arguments
     std::lock_guard<std::mutex> lock(kitPlayerLock);
+    module->player->set_position_order_row(0, 0);  // every play starts at the top of the song
     playing = module;
     musicVolume = 64;
     currentPlayId.store(++playCounter);
