@@ -23,67 +23,22 @@
 #include <unistd.h>
 #include <vector>
 
-// In a child: the virtual PC, the sound kit on the virtual clock, the show's
-// archive with its first module playing, and the 320 x 200 mode.
-static void BootShow()
-{
-    Test_boot();
-    if (chdir(AUBADE_BUILD_DIR) != 0)
-        _exit(126);
-    archiveData = Archive_load("bindat.imc");
-    Archive_buildDirectory(archiveData);
-    Music_startup(1);
-    Music_loadModule({"kv33tune.xm", "C:\\kv33tune.xm", "c:\\kv33tune.xm"});
-    Video_setVgaMode();
-    Music_play();
-}
-
-static bool DacBlack()
-{
-    Palette dac;
-    Pal_read(dac);
-    return std::all_of(dac, dac + 768, [](uint8_t v) { return v == 0; });
-}
-
-// What the screen shows at every presented frame of the part.
-struct Shown {
-    int32_t ticks;  // frameCount when presented
-    int distinct;   // distinct palette indices on the screen
-    bool blank;     // every index 0
-    uint64_t hash;  // of the 64000 indices
-};
-static std::vector<Shown> shown;
-
-static void OnFrame(const uint32_t *, int width, int)
-{
-    if (width != 320)
-        return;
-    bool seen[256] = {};
-    uint64_t h = 14695981039346656037ull;
-    for (int i = 0; i < 64000; i++) {
-        seen[vgaScreen[i]] = true;
-        h = (h ^ vgaScreen[i]) * 1099511628211ull;
-    }
-    int distinct = int(std::count(seen, seen + 256, true));
-    shown.push_back({frameCount, distinct, distinct == 1 && vgaScreen[0] == 0, h});
-}
-
 TEST(MultiPart, KeyWaitingLoadsThePicturesAndDrawsNothing)
 {
     ScratchDir dir;
     ChildResult r = Test_runChild([&] {
-        BootShow();
+        Test_bootShow(true);
         Trace_open(dir.file("trace").c_str());
         Host_pressKey();
-        Present_setCapture(OnFrame);
+        Test_captureShown();
         Multi_run();
         Present_setCapture(nullptr);
         printf("end=%.4f\n", Clock_seconds());
         int drawn = 0;
-        for (const Shown &s : shown)
+        for (const ShownFrame &s : Test_shownFrames())
             drawn += !s.blank;
         bool clear = std::all_of(vgaScreen, vgaScreen + 64000, [](uint8_t v) { return v == 0; });
-        printf("drawn=%d clear=%d black=%d\n", drawn, clear, DacBlack());
+        printf("drawn=%d clear=%d black=%d\n", drawn, clear, Test_dacBlack());
         // The last picture was loaded: its palette is the one saved.
         Palette saved;
         memcpy(saved, savedPalette, sizeof saved);
@@ -111,8 +66,8 @@ TEST(MultiPart, KeyWaitingLoadsThePicturesAndDrawsNothing)
 static std::string PlayWholePart()
 {
     ChildResult r = Test_runChild([] {
-        BootShow();
-        Present_setCapture(OnFrame);
+        Test_bootShow(true);
+        Test_captureShown();
         Multi_run();
         Present_setCapture(nullptr);
         // Fade-in and run of the first two pictures; fade-in, run and fade-out of the third.
@@ -121,10 +76,10 @@ static std::string PlayWholePart()
         size_t next = 0;
         int32_t last = 0;
         uint64_t all = 0;
-        for (size_t i = 0; i < shown.size(); i++) {
-            const Shown &s = shown[i];
+        for (size_t i = 0; i < Test_shownFrames().size(); i++) {
+            const ShownFrame &s = Test_shownFrames()[i];
             all = all * 31 + s.hash;
-            if (i > 0 && s.ticks < shown[i - 1].ticks) {  // frameCount reset: the next picture
+            if (i > 0 && s.ticks < Test_shownFrames()[i - 1].ticks) {  // frameCount reset: the next picture
                 if (picture >= 0)
                     printf("picture %d last ticks=%d\n", picture, last);
                 picture++;
@@ -139,8 +94,8 @@ static std::string PlayWholePart()
         }
         printf("picture %d last ticks=%d\n", picture, last);
         bool clear = std::all_of(vgaScreen, vgaScreen + 64000, [](uint8_t v) { return v == 0; });
-        printf("frames=%zu all=%016llx clear=%d black=%d\n", shown.size(), (unsigned long long)all, clear,
-               DacBlack());
+        printf("frames=%zu all=%016llx clear=%d black=%d\n", Test_shownFrames().size(), (unsigned long long)all, clear,
+               Test_dacBlack());
     });
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;

@@ -102,37 +102,10 @@ TEST(PlasmaRenderers, RightEdgeRepeatsTheLeftAndColumnWarpKeepsRows)
             ASSERT_EQ(screen[y * 320 + x], texture[y * 256 + uint8_t(plasmaCos[x & 255] + 254)]) << x << "," << y;
 }
 
-// A child with the virtual PC booted, the sound kit started on the virtual
-// clock and the 320 x 200 mode set; with the show's archive and first module
-// playing when show is true.
-static void Boot(bool show)
-{
-    Test_boot();
-    if (show) {
-        if (chdir(AUBADE_BUILD_DIR) != 0)
-            _exit(126);
-        archiveData = Archive_load("bindat.imc");
-        Archive_buildDirectory(archiveData);
-    }
-    Music_startup(1);
-    Video_setVgaMode();
-    if (show) {
-        Music_loadModule({"kv33tune.xm", "C:\\kv33tune.xm", "c:\\kv33tune.xm"});
-        Music_play();
-    }
-}
-
-static bool DacBlack()
-{
-    Palette dac;
-    Pal_read(dac);
-    return std::all_of(dac, dac + 768, [](uint8_t v) { return v == 0; });
-}
-
 TEST(PlasmaPart, FadeOutFromTick150EndsAt183)
 {
     ChildResult r = Test_runChild([] {
-        Boot(false);
+        Test_bootShow(false);
         Plasma_buildTables();
         Timer_install(30000, Timer_frameTickWave6);
         std::vector<uint8_t> texture(65536, 5);
@@ -140,51 +113,28 @@ TEST(PlasmaPart, FadeOutFromTick150EndsAt183)
         frameCount = 150;
         PlasmaPlay play = {&plasmaPictures[0], texture.data(), 0, 0};
         Plasma_fadeOut(&play);
-        printf("ended=%d p=%d q=%d black=%d\n", int(frameCount), play.p, play.q, DacBlack());
+        printf("ended=%d p=%d q=%d black=%d\n", int(frameCount), play.p, play.q, Test_dacBlack());
     });
     EXPECT_EQ(r.status, 0) << r.err;
     // 183 - 150 = 33 > 32; the phases of the next frame come from 183.
     EXPECT_EQ(r.out, "ended=183 p=183 q=110 black=1\n");
 }
 
-// What the screen shows at every presented frame of the part.
-struct Shown {
-    int32_t ticks;     // frameCount when presented
-    int distinct;      // distinct palette indices on the screen
-    bool blank;        // every index 0
-    uint64_t hash;     // of the 64000 indices
-};
-static std::vector<Shown> shown;
-
-static void OnFrame(const uint32_t *, int width, int)
-{
-    if (width != 320)
-        return;
-    bool seen[256] = {};
-    uint64_t h = 14695981039346656037ull;
-    for (int i = 0; i < 64000; i++) {
-        seen[vgaScreen[i]] = true;
-        h = (h ^ vgaScreen[i]) * 1099511628211ull;
-    }
-    int distinct = int(std::count(seen, seen + 256, true));
-    shown.push_back({frameCount, distinct, distinct == 1 && vgaScreen[0] == 0, h});
-}
-
 TEST(PlasmaPart, KeyWaitingRunsThePicturesThroughUndrawn)
 {
     ScratchDir dir;
     ChildResult r = Test_runChild([&] {
-        Boot(true);
+        Test_bootShow(true);
         Trace_open(dir.file("trace").c_str());
         Host_pressKey();
-        Present_setCapture(OnFrame);
+        Test_captureShown();
         Plasma_run();
         Present_setCapture(nullptr);
         printf("end=%.4f\n", Clock_seconds());
         int drawn = 0;
-        for (const Shown &s : shown)
+        for (const ShownFrame &s : Test_shownFrames())
             drawn += !s.blank;
-        printf("frames=%d drawn=%d black=%d\n", int(shown.size()), drawn, DacBlack());
+        printf("frames=%d drawn=%d black=%d\n", int(Test_shownFrames().size()), drawn, Test_dacBlack());
         // The last picture was loaded: its palette is the one saved.
         Palette saved;
         memcpy(saved, savedPalette, sizeof saved);
@@ -212,8 +162,8 @@ TEST(PlasmaPart, KeyWaitingRunsThePicturesThroughUndrawn)
 static std::string PlayWholePart()
 {
     ChildResult r = Test_runChild([] {
-        Boot(true);
-        Present_setCapture(OnFrame);
+        Test_bootShow(true);
+        Test_captureShown();
         Plasma_run();
         Present_setCapture(nullptr);
         const int middles[3] = {16, 75, 135};  // fade-in, hold, fade-out
@@ -221,10 +171,10 @@ static std::string PlayWholePart()
         int picture = -1;
         size_t next = 0;
         uint64_t all = 0;
-        for (size_t i = 0; i < shown.size(); i++) {
-            const Shown &s = shown[i];
+        for (size_t i = 0; i < Test_shownFrames().size(); i++) {
+            const ShownFrame &s = Test_shownFrames()[i];
             all = all * 31 + s.hash;
-            if (i > 0 && s.ticks < shown[i - 1].ticks) {  // frameCount reset: the next picture
+            if (i > 0 && s.ticks < Test_shownFrames()[i - 1].ticks) {  // frameCount reset: the next picture
                 picture++;
                 next = 0;
             }
@@ -235,7 +185,7 @@ static std::string PlayWholePart()
                 next++;
             }
         }
-        printf("frames=%zu all=%016llx black=%d\n", shown.size(), (unsigned long long)all, DacBlack());
+        printf("frames=%zu all=%016llx black=%d\n", Test_shownFrames().size(), (unsigned long long)all, Test_dacBlack());
     });
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;

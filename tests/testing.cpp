@@ -4,6 +4,12 @@
 #include "content/music/xm_writer.h"
 #include "display/dpmi.h"
 #include "display/host/host.h"
+#include "display/host/present.h"
+#include "archive/archive.h"
+#include "display/palette.h"
+#include "display/video.h"
+#include "music/music.h"
+#include "music/timing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -200,4 +206,55 @@ void Test_writeShow(const ScratchDir &dir, const std::string &firstModule)
                    Test_makeArchive({{"kv33tune.xm", firstModule.empty() ? good : firstModule},
                                      {"kv33tun2.xm", good},
                                      {"today.xm", good}}));
+}
+
+void Test_bootShow(bool show)
+{
+    Test_boot();
+    if (show) {
+        if (chdir(AUBADE_BUILD_DIR) != 0)
+            _exit(126);
+        archiveData = Archive_load("bindat.imc");
+        Archive_buildDirectory(archiveData);
+    }
+    Music_startup(1);
+    Video_setVgaMode();
+    if (show) {
+        Music_loadModule({"kv33tune.xm", "C:\\kv33tune.xm", "c:\\kv33tune.xm"});
+        Music_play();
+    }
+}
+
+bool Test_dacBlack()
+{
+    Palette dac;
+    Pal_read(dac);
+    return std::all_of(dac, dac + 768, [](uint8_t v) { return v == 0; });
+}
+
+static std::vector<ShownFrame> shownFrames;
+
+std::vector<ShownFrame> &Test_shownFrames()
+{
+    return shownFrames;
+}
+
+static void KeepShown(const uint32_t *, int width, int)
+{
+    if (width != 320)
+        return;
+    bool seen[256] = {};
+    uint64_t h = 14695981039346656037ull;
+    for (int i = 0; i < 64000; i++) {
+        seen[vgaScreen[i]] = true;
+        h = (h ^ vgaScreen[i]) * 1099511628211ull;
+    }
+    int distinct = int(std::count(seen, seen + 256, true));
+    shownFrames.push_back({frameCount, distinct, distinct == 1 && vgaScreen[0] == 0, h});
+}
+
+void Test_captureShown()
+{
+    shownFrames.clear();
+    Present_setCapture(KeepShown);
 }

@@ -38,3 +38,20 @@ std::vector<uint8_t> Test_fixtureModule();
 // bindat.imc in dir with the three modules of the show; firstModule replaces
 // the first one's bytes when not empty.
 void Test_writeShow(const ScratchDir &dir, const std::string &firstModule);
+
+// In a child process: the virtual PC, the sound kit on the virtual clock and
+// mode 13h; with show, also the default archive (from the build directory)
+// with its first module playing.
+void Test_bootShow(bool show);
+bool Test_dacBlack();  // every DAC entry is 0, 0, 0
+
+// What the 320 x 200 screen showed at one presented frame.
+struct ShownFrame {
+    int32_t ticks;  // frameCount when presented
+    int distinct;   // distinct palette indices on the screen
+    bool blank;     // every index 0
+    uint64_t hash;  // FNV-1a of the 64000 indices
+};
+// Starts keeping every presented 320 x 200 frame in Test_shownFrames().
+void Test_captureShown();
+std::vector<ShownFrame> &Test_shownFrames();
