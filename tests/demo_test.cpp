@@ -41,8 +41,9 @@ TEST(EndText, ElevenLinesAlignedOnColumn31)
     for (size_t start = 0; start < r.out.size(); lines++) {
         size_t end = r.out.find('\n', start);
         std::string line = r.out.substr(start, end - start);
-        if (lines >= 5 && lines <= 8)
+        if (lines >= 5 && lines <= 8) {
             EXPECT_EQ(line.find(':'), 30u) << line;
+        }
         start = end + 1;
     }
     EXPECT_EQ(lines, 11);
@@ -118,9 +119,7 @@ TEST(Demo, AMissingModuleIsASoundError)
     Test_writeFile(dir.file("bindat.imc"), Test_makeArchive({{"kv33tune.xm", good}, {"kv33tun2.xm", good}}));
     ChildResult r = Test_runCommand({aubade}, dir.path, DemoEnv(tmp, traceDir.file("t")));
     EXPECT_EQ(r.status, 255);
-    const std::string tail = "Sound error: File does not exist\n";
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_TRUE(r.out.ends_with("Sound error: File does not exist\n")) << r.out;
     EXPECT_EQ(tmp.list(), std::vector<std::string>{});
 }
 
