@@ -204,24 +204,31 @@ TEST(Run, ACancelledSetupMenuGoesOn)
 
 TEST(Run, RecordingsAreTheSameEveryTime)
 {
-    // The first 20 seconds of the default show, twice.
+    // The first minute of the default show, twice.
     ScratchDir dir;
     for (const char *name : {"a", "b"}) {
         std::string base = dir.file(name);
-        ChildResult r = Test_runCommand({record, "--until", "20", "--wav", base + ".wav", "--frames", base + "-frames",
+        ChildResult r = Test_runCommand({record, "--until", "60", "--wav", base + ".wav", "--frames", base + "-frames",
                                          "--every", "5", "--trace", base + ".trace"},
                                         AUBADE_BUILD_DIR);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::string a = Test_readFile(dir.file("a.wav"));
-    EXPECT_GE(a.size(), 44u + 19 * 48000 * 4);
+    EXPECT_GE(a.size(), 44u + 59 * 48000 * 4);
     EXPECT_EQ(a, Test_readFile(dir.file("b.wav")));
     EXPECT_EQ(Test_readFile(dir.file("a.trace")), Test_readFile(dir.file("b.trace")));
     ChildResult framesA = Test_runCommand({"/bin/ls", "a-frames"}, dir.path);
     ChildResult framesB = Test_runCommand({"/bin/ls", "b-frames"}, dir.path);
-    EXPECT_EQ(framesA.out, "t0000014.png\nt0005000.png\nt0010000.png\nt0015000.png\n");
+    // The first frame comes with the first display refresh, then one each 5 s.
+    std::string expected = "t0000014.png\n";
+    for (int ms = 5000; ms < 60000; ms += 5000) {
+        char name[32];
+        snprintf(name, sizeof name, "t%07d.png\n", ms);
+        expected += name;
+    }
+    EXPECT_EQ(framesA.out, expected);
     EXPECT_EQ(framesA.out, framesB.out);
-    for (const char *f : {"t0000014.png", "t0015000.png"})
+    for (const char *f : {"t0000014.png", "t0030000.png", "t0055000.png"})
         EXPECT_EQ(Test_readFile(dir.file(std::string("a-frames/") + f)),
                   Test_readFile(dir.file(std::string("b-frames/") + f)));
 }
