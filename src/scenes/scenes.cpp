@@ -17,4 +17,3 @@ void ChickenScene_play() {}
 void ChickenScene_teardown() {}
 void TunnelObjectScene_load() {}
 void ClosingScene_load() {}
-void Scene_teardown() {}
