@@ -36,6 +36,9 @@ void Scene_presentOverlay(const uint8_t *buffer, const uint8_t *picture, uint8_t
 
 // Per-scene timing. Fade-in, hold(s), fade-out; each phase names the value
 // its end test reads, what that value counts from and where the phase ends.
+// Rows: rate, buffer, clear, startCount, countFromStart, timeFactor,
+// truncateTime, timeFromStart, phaseCount; phases: fade, steps, read,
+// origin, originValue, endAbove, endPerSpan, stepFirst, musicPosition, musicRow.
 const PlaybackTiming openingPlayback = {30000, BUFFER_SCENE_NEW, true, 0, false, 1.0, false, false, 3, {
     {PHASE_FADE_IN,   64,  READ_FRESH_COUNT, ORIGIN_FIXED,       0, 64,  0, false, 0, 0},
     {PHASE_HOLD,      0,   READ_MUSIC,       ORIGIN_FIXED,       0, 0,   0, false, 3, 69},

@@ -26,6 +26,9 @@ uint16_t *resampleTable;
 
 constexpr int SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200;
 
+// Columns: entry, writePath, readPath, clearScreen, picture, resample,
+// frameBuffer, setupMaterials, viewportFirst, handOver, cuePosition, cueRow,
+// fadeSteps, objectScale.
 const SceneLoad openingLoad = {
     "start.3ds", "C:\\start.3ds", "C:\\start.3ds", false, Pic_showPlaque, RESAMPLE_NONE, false,
     OpeningScene_setupMaterials, false, HAND_OVER_CUE, 1, -1, 64, 0};
