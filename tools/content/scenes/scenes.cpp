@@ -1,7 +1,7 @@
-// The 3D scenes are not generated yet.
 #include "content/content.h"
+#include "content/scenes/scenes.h"
 
 bool Content_writeScenes(const std::string &dir)
 {
-    return true;
+    return Content_writeFile(dir + "/start.3ds", TdsWriter_build(Scenes_buildOpening()));
 }

@@ -1,0 +1,31 @@
+// Procedural meshes for the generated scenes: each builder appends one shape
+// to a TdsMesh. Texture coordinates are in texture repeats; the textures
+// wrap, so a seam where they jump by whole repeats does not show.
+#pragma once
+#include "content/scenes/tds_writer.h"
+
+#include <functional>
+
+struct MeshPoint {
+    double x, y, z;  // scene units, as placed in the scene
+    double u, v;     // texture repeats
+};
+
+// A (columns + 1) x (rows + 1) sheet of points from at(column, row). Its faces
+// are seen from the side the cross product of the column step and the row
+// step points to, or from the other side when flipped.
+void Mesh_addGrid(TdsMesh *mesh, int columns, int rows, bool flipped,
+                  const std::function<MeshPoint(int column, int row)> &at);
+// A fan from centre to the closed rim (its last point joins the first), seen
+// from the side where centre, rim[i], rim[i + 1] turn counter-clockwise, or
+// from the other side when flipped.
+void Mesh_addFan(TdsMesh *mesh, const MeshPoint &centre, const std::vector<MeshPoint> &rim, bool flipped);
+// A round tube of sides faces around a closed curve of count points from
+// curve(i), seen from outside. Its cross-sections are carried along the curve
+// without twisting (rotation-minimising frames, closed by spreading the
+// leftover turn evenly). The texture repeats lengthRepeats times along it and
+// once around, its rows turning twist whole times round the tube.
+void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, double lengthRepeats, int twist,
+                  const std::function<MeshPoint(int i)> &curve);
+// All faces so far into one group of the material.
+void Mesh_assignMaterial(TdsMesh *mesh, const std::string &material);

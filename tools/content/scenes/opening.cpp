@@ -1,0 +1,169 @@
+// The opening scene. Every face wears "APE", whose texture the demo turns and
+// zooms every frame; without shading, shape shows through the way the
+// texture runs over the surfaces, so each shape gets its own scale and
+// direction of texture. The hall around everything means no pixel is ever
+// left uncovered, and the columns between hall and knot give depth as the
+// camera circles.
+#include "content/scenes/scenes.h"
+#include "content/scenes/meshes.h"
+#include "content/scenes/tracks.h"
+
+#include <cmath>
+
+static constexpr int KEY_STEP = 15;  // frames between keys: half a second
+static constexpr double TURN = 2 * M_PI;
+
+// Hall: a star-shaped room of alternating deep and shallow wall panels.
+static constexpr int HALL_PANELS = 32;
+static constexpr double HALL_FLOOR = -6, HALL_CEILING = 12;
+static constexpr double HALL_OUTER = 26, HALL_INNER = 22;
+// Columns: twisted square shafts standing in a ring.
+static constexpr int COLUMNS = 8;
+static constexpr double COLUMN_RING = 17.5, COLUMN_HALF_WIDTH = 0.7;
+
+static double Hall_radius(int panel) { return panel % 2 ? HALL_INNER : HALL_OUTER; }
+
+static TdsMesh Opening_hall()
+{
+    TdsMesh m;
+    m.name = "HALL";
+    // Walls face inward: one row of panels, the texture twice up each.
+    Mesh_addGrid(&m, HALL_PANELS, 1, true, [](int c, int r) {
+        double a = TURN * c / HALL_PANELS, radius = Hall_radius(c % HALL_PANELS);
+        double z = r ? HALL_CEILING : HALL_FLOOR;
+        return MeshPoint{radius * std::cos(a), radius * std::sin(a), z, c * 0.5, r * 4.0};
+    });
+    // Floor and ceiling take the texture flat, in tiles of six units.
+    for (double z : {HALL_FLOOR, HALL_CEILING}) {
+        std::vector<MeshPoint> rim;
+        for (int c = 0; c < HALL_PANELS; c++) {
+            double a = TURN * c / HALL_PANELS, radius = Hall_radius(c);
+            double x = radius * std::cos(a), y = radius * std::sin(a);
+            rim.push_back({x, y, z, x / 6, y / 6});
+        }
+        Mesh_addFan(&m, {0, 0, z, 0, 0}, rim, z > 0);
+    }
+    Mesh_assignMaterial(&m, "APE");
+    return m;
+}
+
+static TdsMesh Opening_columns()
+{
+    TdsMesh m;
+    m.name = "COLUMNS";
+    for (int k = 0; k < COLUMNS; k++) {
+        double place = TURN * (k + 0.5) / COLUMNS;
+        double cx = COLUMN_RING * std::cos(place), cy = COLUMN_RING * std::sin(place);
+        // Four sides turning a quarter turn from floor to ceiling.
+        Mesh_addGrid(&m, 4, 8, false, [&](int c, int r) {
+            double z = HALL_FLOOR + (HALL_CEILING - HALL_FLOOR) * r / 8;
+            double a = place + TURN * c / 4 + TURN / 4 * r / 8;
+            double reach = COLUMN_HALF_WIDTH * M_SQRT2;
+            return MeshPoint{cx + reach * std::cos(a), cy + reach * std::sin(a), z, c * 0.5, r * 0.75};
+        });
+    }
+    Mesh_assignMaterial(&m, "APE");
+    return m;
+}
+
+// A (2, 3) torus knot: around the axis twice while through the hole three times.
+static TdsMesh Opening_knot()
+{
+    TdsMesh m;
+    m.name = "KNOT";
+    const int count = 96;
+    Mesh_addTube(&m, count, 8, 0.42, 12, 1, [](int i) {
+        double s = TURN * i / count, ring = 1.8 + 0.8 * std::cos(3 * s);
+        return MeshPoint{ring * std::cos(2 * s), ring * std::sin(2 * s), 0.8 * std::sin(3 * s), 0, 0};
+    });
+    Mesh_assignMaterial(&m, "APE");
+    return m;
+}
+
+// A flat band of the given radius, width and thickness, around the Z axis:
+// outer face, upper rim, inner face, lower rim.
+static TdsMesh Opening_band(const char *name, double radius, double width, double thickness)
+{
+    TdsMesh m;
+    m.name = name;
+    const int segments = 48;
+    const double corner[5][2] = {{radius, -width / 2}, {radius, width / 2}, {radius - thickness, width / 2},
+                                 {radius - thickness, -width / 2}, {radius, -width / 2}};
+    Mesh_addGrid(&m, 4, segments, true, [&](int c, int r) {
+        double a = TURN * r / segments;
+        return MeshPoint{corner[c][0] * std::cos(a), corner[c][0] * std::sin(a), corner[c][1], r * 0.25, c * 0.25};
+    });
+    Mesh_assignMaterial(&m, "APE");
+    return m;
+}
+
+static TdsNode Opening_node(int id, const char *name)
+{
+    TdsNode n;
+    n.id = id;
+    n.name = name;
+    n.position = {{0, {0, 0, 0}}};
+    n.rotation = {{0, {0, 0, 0, 1}}};
+    n.scale = {{0, {1, 1, 1}}};
+    return n;
+}
+
+TdsScene Scenes_buildOpening()
+{
+    TdsScene s;
+    s.frames = OPENING_FRAMES;
+    const int F = OPENING_FRAMES;
+    s.meshes = {Opening_hall(), Opening_columns(), Opening_band("OUTER", 4.3, 0.5, 0.14),
+                Opening_band("INNER", 3.6, 0.45, 0.12), Opening_knot()};
+    s.lights = {{"SUN", {0, -20, 10}, {1, 0.8f, 0.6f}}};
+
+    TdsNode hall = Opening_node(0, "HALL");
+    TdsNode columns = Opening_node(1, "COLUMNS");
+    // The knot turns once a loop about its axis, nodding twice, and breathes
+    // three times: wider as it flattens.
+    TdsNode knot = Opening_node(2, "KNOT");
+    knot.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) {
+        return Track_combine(Track_turnAbout(1, 0, 0, 0.35 * std::sin(TURN * 2 * p)),
+                             Track_turnAbout(0, 0, 1, TURN * p));
+    });
+    knot.scale = Track_sampleVector(F, KEY_STEP, [](double p, float out[3]) {
+        double breath = std::sin(TURN * 3 * p);
+        out[0] = out[1] = float(1 + 0.07 * breath);
+        out[2] = float(1 - 0.1 * breath);
+    });
+    // The rings tumble about crossing axes while the whole gyroscope yaws.
+    TdsNode inner = Opening_node(3, "INNER");
+    inner.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) {
+        return Track_combine(Track_turnAbout(0, 0, 1, TURN * p), Track_turnAbout(1, 0, 0, TURN * 2 * p));
+    });
+    TdsNode outer = Opening_node(4, "OUTER");
+    outer.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) {
+        return Track_combine(Track_turnAbout(0, 0, 1, -TURN * p), Track_turnAbout(0, 1, 0, TURN * p + 0.6));
+    });
+
+    // The camera circles once a loop, rising and sinking twice, closing in
+    // and drawing back three times; its target wanders round the knot.
+    TdsNode camera;
+    camera.type = TDS_NODE_CAMERA;
+    camera.id = 5;
+    camera.name = "Camera01";
+    camera.position = Track_sampleVector(F, KEY_STEP, [](double p, float out[3]) {
+        double a = -TURN / 4 + TURN * p, reach = 12 + 1.5 * std::sin(TURN * 3 * p);
+        out[0] = float(reach * std::cos(a));
+        out[1] = float(reach * std::sin(a));
+        out[2] = float(2.5 + 2 * std::sin(TURN * 2 * p + 0.5));
+    });
+    camera.roll = Track_sampleValue(F, KEY_STEP, [](double p) { return 7 * std::sin(TURN * p); });
+    TdsNode target;
+    target.type = TDS_NODE_TARGET;
+    target.id = 6;
+    target.name = "Camera01";
+    target.position = Track_sampleVector(F, KEY_STEP, [](double p, float out[3]) {
+        out[0] = float(0.6 * std::cos(TURN * 3 * p));
+        out[1] = float(0.6 * std::sin(TURN * 3 * p));
+        out[2] = float(0.3 * std::sin(TURN * 2 * p));
+    });
+    s.cameras = {{"Camera01", {0, -13.5f, 3.5f}, {0.6f, 0, 0}, 0, 38}};
+    s.nodes = {hall, columns, knot, inner, outer, camera, target};
+    return s;
+}
