@@ -262,8 +262,10 @@ TEST(OpeningSceneContent, MotionIsSmoothAndLoops)
         most = std::max(most, LargestStep(scene, float(t), float(t + 1)));
     EXPECT_GT(most, 0.5f);  // it does move
     EXPECT_LT(most, 6.0f);  // but no vertex jumps
-    // Across the wrap the step is like any other, and the loop's end is its start.
-    EXPECT_LT(LargestStep(scene, float(OPENING_FRAMES - 1), float(OPENING_FRAMES)), most);
+    // Across the wrap the step is like its neighbours', and the loop's end is its start.
+    const float F = float(OPENING_FRAMES);
+    float before = LargestStep(scene, F - 2, F - 1), after = LargestStep(scene, 0, 1);
+    EXPECT_LT(LargestStep(scene, F - 1, F), 1.2f * std::max(before, after) + 0.1f);
     EXPECT_EQ(scene.draw(float(OPENING_FRAMES)), scene.draw(0));
     // Frames a tick apart share most of their pixels.
     for (int t : {0, 200, 450, 700, OPENING_FRAMES - 1}) {

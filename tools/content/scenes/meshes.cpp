@@ -63,8 +63,10 @@ static MeshVec Vec3_turn(MeshVec a, MeshVec axis, double angle)
                     Vec3_scale(axis, Vec3_dot(axis, a) * (1 - c)));
 }
 
-void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, double lengthRepeats, int twist,
-                  const std::function<MeshPoint(int i)> &curve)
+double Mesh_fold(double x) { return 1 - 2 * std::fabs(x - std::floor(x) - 0.5); }
+
+void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, int lengthFolds, double lengthSpan,
+                  double aroundSpan, int twist, const std::function<MeshPoint(int i)> &curve)
 {
     std::vector<MeshVec> centre(count), tangent(count), normal(count + 1);
     for (int i = 0; i < count; i++) {
@@ -91,7 +93,8 @@ void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, double len
         MeshVec n = normal[i], b = Vec3_cross(tangent[i], n);
         MeshVec p = Vec3_add(centre[i], Vec3_scale(Vec3_add(Vec3_scale(n, std::cos(a)), Vec3_scale(b, std::sin(a))), radius));
         double along = double(r) / count;
-        return MeshPoint{p.x, p.y, p.z, lengthRepeats * along, double(j) / sides + twist * along};
+        return MeshPoint{p.x, p.y, p.z, lengthSpan * Mesh_fold(lengthFolds * along),
+                         aroundSpan * Mesh_fold(double(j) / sides + twist * along)};
     });
 }
 

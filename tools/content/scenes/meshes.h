@@ -23,9 +23,13 @@ void Mesh_addFan(TdsMesh *mesh, const MeshPoint &centre, const std::vector<MeshP
 // A round tube of sides faces around a closed curve of count points from
 // curve(i), seen from outside. Its cross-sections are carried along the curve
 // without twisting (rotation-minimising frames, closed by spreading the
-// leftover turn evenly). The texture repeats lengthRepeats times along it and
-// once around, its rows turning twist whole times round the tube.
-void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, double lengthRepeats, int twist,
-                  const std::function<MeshPoint(int i)> &curve);
+// leftover turn evenly). The texture runs out and back: lengthFolds times
+// along the tube to lengthSpan, and once around it to aroundSpan, that fold
+// winding twist times round the tube along its length; so the tube has no
+// seam however little of the texture it shows.
+void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, int lengthFolds, double lengthSpan,
+                  double aroundSpan, int twist, const std::function<MeshPoint(int i)> &curve);
+// 0 at whole numbers rising evenly to 1 halfway between: out and back.
+double Mesh_fold(double x);
 // All faces so far into one group of the material.
 void Mesh_assignMaterial(TdsMesh *mesh, const std::string &material);

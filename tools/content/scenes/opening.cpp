@@ -23,25 +23,32 @@ static constexpr double COLUMN_RING = 17.5, COLUMN_HALF_WIDTH = 0.7;
 
 static double Hall_radius(int panel) { return panel % 2 ? HALL_INNER : HALL_OUTER; }
 
+// A fixed scatter of texture offsets: neighbouring faces show unrelated parts
+// of the texture, so every fold between them shows.
+static double Opening_offset(int k) { return 0.618034 * k - std::floor(0.618034 * k); }
+
 static TdsMesh Opening_hall()
 {
     TdsMesh m;
     m.name = "HALL";
-    // Walls face inward: one row of panels, the texture twice up each.
-    Mesh_addGrid(&m, HALL_PANELS, 1, true, [](int c, int r) {
-        double a = TURN * c / HALL_PANELS, radius = Hall_radius(c % HALL_PANELS);
-        double z = r ? HALL_CEILING : HALL_FLOOR;
-        return MeshPoint{radius * std::cos(a), radius * std::sin(a), z, c * 0.5, r * 4.0};
-    });
-    // Floor and ceiling take the texture flat, in tiles of six units.
+    // Walls face inward, each panel a narrow strip of the texture drawn out
+    // from floor to ceiling: the texture becomes rising streaks.
+    for (int c = 0; c < HALL_PANELS; c++) {
+        Mesh_addGrid(&m, 1, 1, true, [&](int side, int r) {
+            int k = c + side;
+            double a = TURN * k / HALL_PANELS, radius = Hall_radius(k % HALL_PANELS);
+            double z = r ? HALL_CEILING : HALL_FLOOR;
+            return MeshPoint{radius * std::cos(a), radius * std::sin(a), z, Opening_offset(c) + side * 0.2,
+                             Opening_offset(c + 7) + r * 0.1};
+        });
+    }
+    // Floor and ceiling: rays from the middle, the texture running round and
+    // barely outward, meeting the walls' lower and upper edges.
     for (double z : {HALL_FLOOR, HALL_CEILING}) {
-        std::vector<MeshPoint> rim;
-        for (int c = 0; c < HALL_PANELS; c++) {
-            double a = TURN * c / HALL_PANELS, radius = Hall_radius(c);
-            double x = radius * std::cos(a), y = radius * std::sin(a);
-            rim.push_back({x, y, z, x / 6, y / 6});
-        }
-        Mesh_addFan(&m, {0, 0, z, 0, 0}, rim, z > 0);
+        Mesh_addGrid(&m, HALL_PANELS, 2, z < 0, [&](int c, int r) {
+            double a = TURN * c / HALL_PANELS, radius = r == 0 ? 0 : r == 1 ? 9 : Hall_radius(c % HALL_PANELS);
+            return MeshPoint{radius * std::cos(a), radius * std::sin(a), z, 0.125 * c, 0.01 * radius};
+        });
     }
     Mesh_assignMaterial(&m, "APE");
     return m;
@@ -54,25 +61,30 @@ static TdsMesh Opening_columns()
     for (int k = 0; k < COLUMNS; k++) {
         double place = TURN * (k + 0.5) / COLUMNS;
         double cx = COLUMN_RING * std::cos(place), cy = COLUMN_RING * std::sin(place);
-        // Four sides turning a quarter turn from floor to ceiling.
-        Mesh_addGrid(&m, 4, 8, false, [&](int c, int r) {
-            double z = HALL_FLOOR + (HALL_CEILING - HALL_FLOOR) * r / 8;
-            double a = place + TURN * c / 4 + TURN / 4 * r / 8;
-            double reach = COLUMN_HALF_WIDTH * M_SQRT2;
-            return MeshPoint{cx + reach * std::cos(a), cy + reach * std::sin(a), z, c * 0.5, r * 0.75};
-        });
+        // Four sides turning a quarter turn from floor to ceiling, each side
+        // its own part of the texture.
+        for (int side = 0; side < 4; side++) {
+            Mesh_addGrid(&m, 1, 8, false, [&](int c, int r) {
+                double z = HALL_FLOOR + (HALL_CEILING - HALL_FLOOR) * r / 8;
+                double a = place + TURN * (side + c) / 4 + TURN / 4 * r / 8;
+                double reach = COLUMN_HALF_WIDTH * M_SQRT2;
+                return MeshPoint{cx + reach * std::cos(a), cy + reach * std::sin(a), z,
+                                 Opening_offset(k * 4 + side) + c * 0.1, r * 0.12};
+            });
+        }
     }
     Mesh_assignMaterial(&m, "APE");
     return m;
 }
 
-// A (2, 3) torus knot: around the axis twice while through the hole three times.
+// A (2, 3) torus knot: around the axis twice while through the hole three
+// times, its texture in strands winding twice round the tube.
 static TdsMesh Opening_knot()
 {
     TdsMesh m;
     m.name = "KNOT";
     const int count = 96;
-    Mesh_addTube(&m, count, 8, 0.42, 12, 1, [](int i) {
+    Mesh_addTube(&m, count, 8, 0.42, 6, 0.06, 0.03, 2, [](int i) {
         double s = TURN * i / count, ring = 1.8 + 0.8 * std::cos(3 * s);
         return MeshPoint{ring * std::cos(2 * s), ring * std::sin(2 * s), 0.8 * std::sin(3 * s), 0, 0};
     });
@@ -81,7 +93,8 @@ static TdsMesh Opening_knot()
 }
 
 // A flat band of the given radius, width and thickness, around the Z axis:
-// outer face, upper rim, inner face, lower rim.
+// outer face, upper rim, inner face, lower rim. The texture runs twice round
+// it and hardly across, in grooves.
 static TdsMesh Opening_band(const char *name, double radius, double width, double thickness)
 {
     TdsMesh m;
@@ -91,7 +104,8 @@ static TdsMesh Opening_band(const char *name, double radius, double width, doubl
                                  {radius - thickness, -width / 2}, {radius, -width / 2}};
     Mesh_addGrid(&m, 4, segments, true, [&](int c, int r) {
         double a = TURN * r / segments;
-        return MeshPoint{corner[c][0] * std::cos(a), corner[c][0] * std::sin(a), corner[c][1], r * 0.25, c * 0.25};
+        return MeshPoint{corner[c][0] * std::cos(a), corner[c][0] * std::sin(a), corner[c][1],
+                         0.05 * Mesh_fold(4.0 * r / segments), c * 0.015};
     });
     Mesh_assignMaterial(&m, "APE");
     return m;
@@ -151,7 +165,7 @@ TdsScene Scenes_buildOpening()
         double a = -TURN / 4 + TURN * p, reach = 12 + 1.5 * std::sin(TURN * 3 * p);
         out[0] = float(reach * std::cos(a));
         out[1] = float(reach * std::sin(a));
-        out[2] = float(2.5 + 2 * std::sin(TURN * 2 * p + 0.5));
+        out[2] = float(1.5 + 2 * std::sin(TURN * 2 * p));
     });
     camera.roll = Track_sampleValue(F, KEY_STEP, [](double p) { return 7 * std::sin(TURN * p); });
     TdsNode target;
