@@ -62,14 +62,15 @@ static TdsMesh Opening_columns()
         double place = TURN * (k + 0.5) / COLUMNS;
         double cx = COLUMN_RING * std::cos(place), cy = COLUMN_RING * std::sin(place);
         // Four sides turning a quarter turn from floor to ceiling, each side
-        // its own part of the texture.
+        // its own part of the texture, in bands across it: the columns read
+        // against the upright streaks of the walls.
         for (int side = 0; side < 4; side++) {
             Mesh_addGrid(&m, 1, 8, false, [&](int c, int r) {
                 double z = HALL_FLOOR + (HALL_CEILING - HALL_FLOOR) * r / 8;
                 double a = place + TURN * (side + c) / 4 + TURN / 4 * r / 8;
                 double reach = COLUMN_HALF_WIDTH * M_SQRT2;
                 return MeshPoint{cx + reach * std::cos(a), cy + reach * std::sin(a), z,
-                                 Opening_offset(k * 4 + side) + c * 0.1, r * 0.12};
+                                 Opening_offset(k * 4 + side) + r * 0.15, c * 0.02};
             });
         }
     }
