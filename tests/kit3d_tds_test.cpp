@@ -144,8 +144,9 @@ TEST(KitTds, Lib3dsReadsOurWriter)
         EXPECT_EQ(l->parent ? (int)l->parent->node_id : -1, n.parent);
         for (int a = 0; a < 3; a++)
             EXPECT_FLOAT_EQ(l->data.object.pivot[a], n.pivot[a]);
-        if (!n.instance.empty())
+        if (!n.instance.empty()) {
             EXPECT_STREQ(l->data.object.instance, n.instance.c_str());
+        }
     }
     lib3ds_file_free(f);
 }
@@ -280,8 +281,9 @@ TEST(KitTds, MalformedFilesAreRejectedCleanly)
         int keys = Kit_loadKeyframerFromMemory(root, world, bad.data(), bad.size(), &error);
         EXPECT_TRUE(meshes != 0 || keys != 0) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
-        if (meshes != 0)
+        if (meshes != 0) {
             EXPECT_EQ(objects, 0u) << c.name;
+        }
         if (keys != 0) {
             EXPECT_EQ(world->objects.size(), objects) << c.name;
             EXPECT_TRUE(root->nodes.empty()) << c.name;

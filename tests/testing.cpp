@@ -211,6 +211,7 @@ void Test_writeShow(const ScratchDir &dir, const std::string &firstModule)
 void Test_bootShow(bool show)
 {
     Test_boot();
+    Vbe_queryController();  // the mode list the picture screens search
     if (show) {
         if (chdir(AUBADE_BUILD_DIR) != 0)
             _exit(126);

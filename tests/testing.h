@@ -39,8 +39,8 @@ std::vector<uint8_t> Test_fixtureModule();
 // the first one's bytes when not empty.
 void Test_writeShow(const ScratchDir &dir, const std::string &firstModule);
 
-// In a child process: the virtual PC, the sound kit on the virtual clock and
-// mode 13h; with show, also the default archive (from the build directory)
+// In a child process: the virtual PC with its VBE modes listed, the sound kit
+// on the virtual clock and mode 13h; with show, also the default archive (from the build directory)
 // with its first module playing.
 void Test_bootShow(bool show);
 bool Test_dacBlack();  // every DAC entry is 0, 0, 0

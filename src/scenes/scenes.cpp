@@ -2,9 +2,6 @@
 // through its music with an empty screen.
 #include "scenes.h"
 
-void OpeningScene_load() {}
-void OpeningScene_play() {}
-void OpeningScene_teardown() {}
 void GreetingsScene_load() {}
 void GreetingsScene_play() {}
 void GreetingsScene_teardown() {}
