@@ -178,7 +178,8 @@ TdsScene Scenes_buildOpening()
         out[1] = float(0.6 * std::sin(TURN * 3 * p));
         out[2] = float(0.3 * std::sin(TURN * 2 * p));
     });
-    s.cameras = {{"Camera01", {0, -13.5f, 3.5f}, {0.6f, 0, 0}, 0, 38}};
+    // Where the keyframer starts it; the lens gives a field of view of 63 degrees.
+    s.cameras = {{"Camera01", {0, -12, 1.5f}, {0.6f, 0, 0}, 0, 38}};
     s.nodes = {hall, columns, knot, inner, outer, camera, target};
     return s;
 }
