@@ -130,11 +130,12 @@ static double SignedVolume(const TdsMesh &m)
 
 TEST(ClosingSceneContent, TheShellEnclosesTheRoomsFacingInward)
 {
-    // Everything but the ribs, which stand inside the shell: the rotunda and
-    // its dome, about 3,200 cubic units, and the ambulatory, about 2,200.
+    // Everything but the ribs and the pillar, which stand inside the shell:
+    // the rotunda and its dome, about 3,200 cubic units, the ambulatory about
+    // 2,400 and the arches between them.
     double volume = 0;
     for (const TdsMesh &m : Scenes_buildClosing().meshes)
-        if (m.name != "RIBS")
+        if (m.name != "RIBS" && m.name != "PILLAR")
             volume += SignedVolume(m);
     EXPECT_LT(volume, -5000);
     EXPECT_GT(volume, -6000);

@@ -19,19 +19,20 @@ static constexpr double TURN = 2 * M_PI;
 static constexpr int KEY_STEP = 30;  // frames between keys: a second
 
 // One texture repeat is three blocks by four courses: a block 0.8 by 0.6.
-// Offsetting v by half a course puts a joint at every whole course.
-static constexpr double REPEAT = 2.4, JOINT = 0.125;
+// JOINT puts a bed joint at every whole course; along the joint itself the
+// texture is dark mortar, which stands in for shade.
+static constexpr double REPEAT = 2.4, JOINT = 0.131, MORTAR = 0.881;
 
 // Plan: bays round the ring, facets in each; every ring of points uses
 // these angles, so edges that meet have the very same points.
 static constexpr int BAYS = 16, BAY_STEPS = 4, STEPS = BAYS * BAY_STEPS;
 static constexpr double R_ROTUNDA = 8.4, R_ARCADE = 9.6, R_OUTER = 14.4;  // arcade inner and outer faces, outer wall
 static constexpr double R_MIDDLE = (R_ARCADE + R_OUTER) / 2, VAULT_RADIUS = (R_OUTER - R_ARCADE) / 2;
-static constexpr double Z_SPRING = 4.2;  // the vault springs from the walls' tops
-static constexpr double Z_ARCH = 2.6, ARCH_RISE = 1.2, ARCH_HALF = 0.3;  // arches: springing, rise, half opening in bays
+static constexpr double Z_SPRING = 4.8;  // the vault springs from the walls' tops
+static constexpr double Z_ARCH = 3.0, ARCH_RISE = 1.3, ARCH_HALF = 0.33;  // arches: springing, rise, half opening in bays
 static constexpr double Z_DRUM = 9;      // the rotunda's dome starts here
-static constexpr int VAULT_STEPS = 6, DOME_STEPS = 6;
-static constexpr double RIB_HALF = 0.3, RIB_DEPTH = 0.25;
+static constexpr int VAULT_STEPS = 6, DOME_STEPS = 4;
+static constexpr double RIB_HALF = 0.35, RIB_DEPTH = 0.4;
 
 // Whole repeats round a circle, so the texture meets itself where it closes.
 static double Closing_laps(double radius) { return std::round(TURN * radius / REPEAT); }
@@ -59,10 +60,10 @@ static TdsMesh Closing_floor()
 {
     TdsMesh m;
     m.name = "FLOOR";
-    // The rotunda: a square-set middle stone, then rings two courses wide,
+    // The rotunda: a square-set middle stone, then rings four courses wide,
     // each with its own count of stones; then the strip under the arcade and
     // the ambulatory, paved along its length.
-    const double rings[] = {1.2, 2.4, 3.6, 4.8, 6.0, 7.2, R_ROTUNDA, R_ARCADE, R_OUTER};
+    const double rings[] = {1.2, 3.6, 6.0, R_ROTUNDA, R_ARCADE, R_OUTER};
     std::vector<MeshPoint> rim;
     for (int k = 0; k < STEPS; k++) {
         MeshPoint p = Closing_ring(k, rings[0], 0, 0, 0);
@@ -162,7 +163,9 @@ static TdsMesh Closing_arcade()
 
 // A transverse rib at every pier: up the pier, over the vault, down the outer
 // wall, standing out from them; its sides start inside the masonry so no
-// seam shows where they meet it.
+// seam shows where they meet it. The sides run along a mortar joint, dark as
+// if in shade, so the ribs stand out down the curve; the soffit is laid in
+// voussoirs.
 static TdsMesh Closing_ribs()
 {
     TdsMesh m;
@@ -191,7 +194,7 @@ static TdsMesh Closing_ribs()
         for (int side : {1, -1})
             Mesh_addGrid(&m, points - 1, 1, side < 0, [&](int i, int r) {
                 double depth = r ? RIB_DEPTH : -0.05;
-                return at(i, side, depth, depth / REPEAT, path[i].length / REPEAT);
+                return at(i, side, depth, path[i].length / REPEAT, MORTAR + 0.002 * r);
             });
         Mesh_addGrid(&m, points - 1, 1, true, [&](int i, int r) {
             double side = r ? 1 : -1;
@@ -229,6 +232,25 @@ static TdsMesh Closing_rotunda()
     return m;
 }
 
+// A fluted pillar on the rotunda's axis, up into the dome's crown: seen
+// through the arches against the far wall it shifts as the camera walks. Its
+// flutes are mortar-dark, its fillets laid upright.
+static TdsMesh Closing_pillar()
+{
+    TdsMesh m;
+    m.name = "PILLAR";
+    const int facets = 32;
+    const double radius = 0.9, top = Z_DRUM + R_ROTUNDA + 0.5;
+    for (int k = 0; k < facets; k++)
+        Mesh_addGrid(&m, 1, 1, false, [&](int c, int r) {
+            double a = TURN * (k + c) / facets, z = r ? top : 0;
+            double u = k % 2 ? z / REPEAT : 0.1 * c, v = k % 2 ? MORTAR + 0.002 * c : Closing_wallV(z);
+            return MeshPoint{radius * std::cos(a), radius * std::sin(a), z, u, v};
+        });
+    Mesh_assignMaterial(&m, "APE");
+    return m;
+}
+
 static TdsNode Closing_node(int id, const std::string &name)
 {
     TdsNode n;
@@ -258,7 +280,7 @@ static void Closing_gaze(double p, float out[3])
     double a = TURN * p + 0.42 - 0.15 * aside, radius = R_MIDDLE + 0.3 - 4.5 * aside;
     out[0] = float(radius * std::cos(a));
     out[1] = float(radius * std::sin(a));
-    out[2] = float(2.0 + 0.9 * std::sin(TURN * 3 * p + 1));
+    out[2] = float(2.3 + 1.0 * std::sin(TURN * 3 * p + 1));
 }
 
 TdsScene Scenes_buildClosing()
@@ -266,7 +288,8 @@ TdsScene Scenes_buildClosing()
     TdsScene s;
     s.frames = CLOSING_FRAMES;
     const int F = CLOSING_FRAMES;
-    s.meshes = {Closing_floor(), Closing_ambulatory(), Closing_arcade(), Closing_ribs(), Closing_rotunda()};
+    s.meshes = {Closing_floor(), Closing_ambulatory(), Closing_arcade(), Closing_ribs(), Closing_rotunda(),
+                Closing_pillar()};
     s.lights = {{"DUSK", {0, 0, 15}, {1, 0.75f, 0.7f}}};
     for (size_t i = 0; i < s.meshes.size(); i++)
         s.nodes.push_back(Closing_node(int(i), s.meshes[i].name));
