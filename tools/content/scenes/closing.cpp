@@ -262,11 +262,14 @@ static TdsNode Closing_node(int id, const std::string &name)
     return n;
 }
 
-// The walk: once round a loop along the ambulatory's middle, swaying a
-// little across it and in height.
+// The walk: once round a loop along the ambulatory, a little outside its
+// middle to keep clear of the piers, easing and hurrying slightly between
+// the bays and swaying a little across and in height.
+static double Closing_walk(double p) { return TURN * p + 0.02 * std::sin(TURN * 8 * p); }
+
 static void Closing_eye(double p, float out[3])
 {
-    double a = TURN * p, radius = R_MIDDLE + 0.5 * std::sin(TURN * 3 * p);
+    double a = Closing_walk(p), radius = R_MIDDLE + 0.2 + 0.3 * std::sin(TURN * 3 * p);
     out[0] = float(radius * std::cos(a));
     out[1] = float(radius * std::sin(a));
     out[2] = float(1.8 + 0.25 * std::sin(TURN * 5 * p));
@@ -277,7 +280,7 @@ static void Closing_eye(double p, float out[3])
 static void Closing_gaze(double p, float out[3])
 {
     double aside = 0.5 - 0.5 * std::cos(TURN * 4 * p);
-    double a = TURN * p + 0.42 - 0.15 * aside, radius = R_MIDDLE + 0.3 - 4.5 * aside;
+    double a = Closing_walk(p) + 0.42 - 0.15 * aside, radius = R_MIDDLE + 0.3 - 4.5 * aside;
     out[0] = float(radius * std::cos(a));
     out[1] = float(radius * std::sin(a));
     out[2] = float(2.3 + 1.0 * std::sin(TURN * 3 * p + 1));
@@ -290,7 +293,6 @@ TdsScene Scenes_buildClosing()
     const int F = CLOSING_FRAMES;
     s.meshes = {Closing_floor(), Closing_ambulatory(), Closing_arcade(), Closing_ribs(), Closing_rotunda(),
                 Closing_pillar()};
-    s.lights = {{"DUSK", {0, 0, 15}, {1, 0.75f, 0.7f}}};
     for (size_t i = 0; i < s.meshes.size(); i++)
         s.nodes.push_back(Closing_node(int(i), s.meshes[i].name));
 
