@@ -109,10 +109,15 @@ struct BayPoint {
 // jamb, round the arch, down the other jamb; and up the bay's left edge,
 // along its top at the ring's facets, down its right edge.
 static constexpr int BAY_POINTS = 11;
+static_assert(BAY_STEPS == 4, "the bay's top edge has a point at every facet of the ring");
+static constexpr double Z_MIDDLE = (Z_ARCH + Z_SPRING) / 2;
+static constexpr BayPoint BAY_EDGE[BAY_POINTS] = {
+    {0, 0}, {0, Z_ARCH}, {0, Z_MIDDLE}, {0, Z_SPRING}, {0.25, Z_SPRING}, {0.5, Z_SPRING},
+    {0.75, Z_SPRING}, {1, Z_SPRING}, {1, Z_MIDDLE}, {1, Z_ARCH}, {1, 0}};
 
-static void Closing_bayOutlines(BayPoint opening[BAY_POINTS], BayPoint edge[BAY_POINTS])
+static void Closing_bayOpening(BayPoint opening[BAY_POINTS])
 {
-    const double left = 0.5 - ARCH_HALF, right = 0.5 + ARCH_HALF, middle = (Z_ARCH + Z_SPRING) / 2;
+    const double left = 0.5 - ARCH_HALF, right = 0.5 + ARCH_HALF;
     opening[0] = {left, 0};
     for (int i = 0; i <= 8; i++) {
         double a = M_PI * (8 - i) / 8;
@@ -120,11 +125,6 @@ static void Closing_bayOutlines(BayPoint opening[BAY_POINTS], BayPoint edge[BAY_
                           i == 0 || i == 8 ? Z_ARCH : Z_ARCH + ARCH_RISE * std::sin(a)};
     }
     opening[10] = {right, 0};
-    const BayPoint rim[BAY_POINTS] = {{0, 0},         {0, Z_ARCH},     {0, middle},        {0, Z_SPRING},
-                                      {0.25, Z_SPRING}, {0.5, Z_SPRING}, {0.75, Z_SPRING}, {1, Z_SPRING},
-                                      {1, middle},    {1, Z_ARCH},     {1, 0}};
-    for (int i = 0; i < BAY_POINTS; i++)
-        edge[i] = rim[i];
 }
 
 static MeshPoint Closing_bayPoint(int bay, BayPoint p, double radius)
@@ -136,8 +136,8 @@ static TdsMesh Closing_arcade()
 {
     TdsMesh m;
     m.name = "ARCADE";
-    BayPoint opening[BAY_POINTS], edge[BAY_POINTS];
-    Closing_bayOutlines(opening, edge);
+    BayPoint opening[BAY_POINTS];
+    Closing_bayOpening(opening);
     // Distance round the opening at the outer face: the soffit's courses.
     double around[BAY_POINTS] = {0};
     const double bay = TURN * R_ARCADE / BAYS;
@@ -147,7 +147,7 @@ static TdsMesh Closing_arcade()
         // Outer face toward the ambulatory, inner face toward the rotunda.
         for (double radius : {R_ARCADE, R_ROTUNDA})
             Mesh_addGrid(&m, BAY_POINTS - 1, 1, radius == R_ROTUNDA, [&](int c, int r) {
-                return Closing_bayPoint(b, r ? edge[c] : opening[c], radius);
+                return Closing_bayPoint(b, r ? BAY_EDGE[c] : opening[c], radius);
             });
         // The opening's soffit and jambs, through the wall's thickness.
         Mesh_addGrid(&m, BAY_POINTS - 1, 1, false, [&](int c, int r) {
@@ -234,7 +234,7 @@ static TdsMesh Closing_rotunda()
 
 // A fluted pillar on the rotunda's axis, up into the dome's crown: seen
 // through the arches against the far wall it shifts as the camera walks. Its
-// flutes are mortar-dark, its fillets laid upright.
+// flutes are mortar-dark, its fillets laid in courses.
 static TdsMesh Closing_pillar()
 {
     TdsMesh m;
