@@ -86,19 +86,22 @@ TEST(Demo, AKeyBeforeTheShowSkipsEveryGroupButChangesEveryModule)
     EXPECT_EQ(t.find("0.0000 "), 0u);
 }
 
-// The default archive's whole show on the virtual clock.
-TEST(Demo, WithoutAKeyEveryGroupRuns)
+// The default archive's whole show on the virtual clock. The credits scroll
+// until a key, which comes well after they have begun.
+TEST(Demo, AKeyOnlyDuringTheCreditsLetsEveryGroupRun)
 {
     ScratchDir tmp, traceDir;
     std::string trace = traceDir.file("trace");
     std::vector<std::string> env = DemoEnv(tmp, trace);
-    env[2] = "AUBADE_KEY_AT=";
+    env[2] = "AUBADE_KEY_AT=650";
     ChildResult r = Test_runCommand({aubade}, AUBADE_BUILD_DIR, env);
     EXPECT_EQ(r.status, 0) << r.err;
     std::string t = Test_readFile(trace);
     for (int g = 1; g <= 10; g++)
         EXPECT_NE(t.find("group " + std::to_string(g) + " begin"), std::string::npos) << g;
-    EXPECT_EQ(t.find(" key\n"), std::string::npos);
+    size_t group10 = t.find("group 10 begin"), key = t.find(" key\n");
+    EXPECT_NE(key, std::string::npos);
+    EXPECT_GT(key, group10);
 }
 
 TEST(Demo, WithoutTheArchiveTheProgramEndsWithStatus2)

@@ -13,4 +13,3 @@ void ChickenScene_load() {}
 void ChickenScene_play() {}
 void ChickenScene_teardown() {}
 void TunnelObjectScene_load() {}
-void ClosingScene_load() {}

@@ -1,7 +1,9 @@
 #include "content/content.h"
+#include "content/scenes/closing.h"
 #include "content/scenes/scenes.h"
 
 bool Content_writeScenes(const std::string &dir)
 {
-    return Content_writeFile(dir + "/start.3ds", TdsWriter_build(Scenes_buildOpening()));
+    return Content_writeFile(dir + "/start.3ds", TdsWriter_build(Scenes_buildOpening())) &&
+           Content_writeFile(dir + "/theend.3ds", TdsWriter_build(Scenes_buildClosing()));
 }
