@@ -2,7 +2,13 @@
 #pragma once
 #include "content/scenes/tds_writer.h"
 
+#include <string>
+
 // "start.3ds": a knot turning inside two gyroscope rings, in a hall of
 // twisted columns, the camera circling it once a loop. One material, "APE".
 TdsScene Scenes_buildOpening();
 constexpr int OPENING_FRAMES = 900;  // the loop: 30 s at 30 frames a second
+
+// Scenes written by their own generators into dir; true when all went well.
+bool Scenes_writeGreetings(const std::string &dir);    // "greet.3ds"
+bool Scenes_writeFourScreens(const std::string &dir);  // "4screens.3ds"
