@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 static struct {
@@ -96,7 +97,8 @@ void Present_modeChanged()
         CloseWindow();
 }
 
-void Present_convert(uint32_t *out)
+// The visible screen through the DAC, width x height pixels.
+static void Convert(uint32_t *out)
 {
     VpcDisplay d = Vpc_display();
     uint32_t lut[256];
@@ -129,7 +131,7 @@ void Present_frame()
     if (d.mode == VPC_MODE_TEXT)
         return;
     pr.pixels.resize(size_t(d.width) * d.height);
-    Present_convert(pr.pixels.data());
+    Convert(pr.pixels.data());
     if (pr.capture)
         pr.capture(pr.pixels.data(), d.width, d.height);
     if (!pr.renderer)

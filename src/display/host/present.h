@@ -16,4 +16,3 @@ void Present_frame();            // shows the screen through the DAC as it is no
 bool Present_pumpEvents();       // true when the user pressed a key or closed the window
 double Present_refreshRate();    // of the display the window is on; 70 without a window
 void Present_setCapture(PresentCapture capture);
-void Present_convert(uint32_t *out);  // the visible screen through the DAC, width x height pixels
