@@ -12,8 +12,8 @@
 
 static constexpr double TURN = 2 * M_PI;
 static constexpr int KEY_STEP = 10;
-static constexpr int AROUND = 20, UP = 16;
-static constexpr double BIRD = 1.5;  // the birds' and the egg's size
+static constexpr int AROUND = 24, UP = 20;
+static constexpr double BIRD = 1.3;  // the birds' and the egg's size
 static constexpr int WALL_SIDES = 48;  // the bird grid: the chickens and the egg share it
 
 struct Dir {
@@ -33,14 +33,24 @@ static double Lobe(Dir d, Dir toward, double sharpness)
     return std::pow(std::max(0.0, d.x * u.x + d.y * u.y + d.z * u.z), sharpness);
 }
 
-// A chicken facing +X, feet at z = 0: a plump body with a head, comb, beak,
-// tail and two stumpy legs pushed out of it.
+// How far along d (a unit direction from the body's middle) the far side of
+// a ball of radius a about c lies, or 0 where d misses it.
+static double Ball(Dir d, Dir c, double a)
+{
+    double along = d.x * c.x + d.y * c.y + d.z * c.z;
+    double k = along * along - (c.x * c.x + c.y * c.y + c.z * c.z) + a * a;
+    return k < 0 ? 0 : along + std::sqrt(k);
+}
+
+// A chicken facing +X, feet at z = 0: a plump body and a round head, with a
+// comb, beak, tail and two stumpy legs pushed out of them.
 static Dir ChickenPoint(Dir d)
 {
-    double r = 1 + 1.1 * Lobe(d, {0.6, 0, 1}, 12) + 0.45 * Lobe(d, {0.35, 0, 1}, 60) +
-               1.0 * Lobe(d, {1, 0, 0.9}, 60) + 0.9 * Lobe(d, {-1, 0, 0.8}, 10) +
-               0.7 * Lobe(d, {0.1, 0.45, -1}, 30) + 0.7 * Lobe(d, {0.1, -0.45, -1}, 30);
-    return {BIRD * r * d.x, BIRD * 0.75 * r * d.y, BIRD * (0.85 * r * d.z + 1.45)};
+    double body = 1 / std::sqrt(d.x * d.x / 1.2 + d.y * d.y / 0.64 + d.z * d.z / 0.7);
+    double r = std::max(body, Ball(d, {0.85, 0, 1.05}, 0.5)) + 0.35 * Lobe(d, {0.45, 0, 1}, 80) +
+               0.6 * Lobe(d, {0.75, 0, 0.75}, 150) + 0.8 * Lobe(d, {-1, 0, 0.8}, 12) +
+               0.75 * Lobe(d, {0.1, 0.4, -1}, 40) + 0.75 * Lobe(d, {0.1, -0.4, -1}, 40);
+    return {BIRD * r * d.x, BIRD * r * d.y, BIRD * (r * d.z + 1.5)};
 }
 
 // An egg standing on its broad end.
@@ -184,7 +194,7 @@ static TdsNode Chicken_flier(int id, const std::string &name, int k)
 // side; the gaze stays on the pair.
 static void Chicken_eye(double p, float out[3])
 {
-    double a = -TURN / 4 + TURN * 2 * p, reach = 9 + 2 * std::sin(TURN * 3 * p);
+    double a = -TURN / 4 + TURN * 2 * p, reach = 10.3 + 1.5 * std::sin(TURN * 3 * p);
     out[0] = float(reach * std::cos(a));
     out[1] = float(reach * std::sin(a));
     out[2] = float(4 + 1.2 * std::sin(TURN * 5 * p));
