@@ -17,5 +17,6 @@ void ChickenScene_load();
 void ChickenScene_play();
 void ChickenScene_teardown();
 void TunnelObjectScene_load();
+void TunnelObjectScene_play(float start, float end);  // animation times, end - start above 40
 void ClosingScene_load();
 void Scene_teardown();
