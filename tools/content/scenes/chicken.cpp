@@ -141,21 +141,10 @@ static TdsMesh Chicken_slice(const char *name)
     return m;
 }
 
-static TdsNode Chicken_node(int id, const std::string &name)
-{
-    TdsNode n;
-    n.id = id;
-    n.name = name;
-    n.position = {{0, {0, 0, 0}}};
-    n.rotation = {{0, {0, 0, 0, 1}}};
-    n.scale = {{0, {1, 1, 1}}};
-    return n;
-}
-
 // A chicken pecking its way round a small circle about (x, y).
 static TdsNode Chicken_walker(int id, const char *name, double x, double y, double phase)
 {
-    TdsNode n = Chicken_node(id, name);
+    TdsNode n = Track_restingNode(id, name);
     const int F = CHICKEN_FRAMES;
     n.position = Track_sampleVector(F, KEY_STEP, [=](double p, float out[3]) {
         double a = TURN * (3 * p + phase);
@@ -175,7 +164,7 @@ static TdsNode Chicken_walker(int id, const char *name, double x, double y, doub
 // Each slice flies a wavy circle high over the birds, above the camera, spinning.
 static TdsNode Chicken_flier(int id, const std::string &name, int k)
 {
-    TdsNode n = Chicken_node(id, name);
+    TdsNode n = Track_restingNode(id, name);
     const int F = CHICKEN_FRAMES;
     double phase = k / 4.0;
     n.position = Track_sampleVector(F, KEY_STEP, [=](double p, float out[3]) {
@@ -219,10 +208,10 @@ TdsScene Scenes_buildChicken()
     s.lights = {{"LAMP", {0, 0, 9}, {1, 1, 1}}};
 
     // The egg is only a shape for the morph: hidden from the first frame.
-    TdsNode egg = Chicken_node(2, "EGG");
+    TdsNode egg = Track_restingNode(2, "EGG");
     egg.hide = {0};
     s.nodes = {Chicken_walker(0, "CHICK2", 2.0, 0, 0.5), Chicken_walker(1, "CHICKEN", -2.0, 0, 0), egg,
-               Chicken_node(3, "PIZZA"), Chicken_node(4, "WALL"), Chicken_node(5, "LID")};
+               Track_restingNode(3, "PIZZA"), Track_restingNode(4, "WALL"), Track_restingNode(5, "LID")};
     for (int k = 0; k < 4; k++)
         s.nodes.push_back(Chicken_flier(6 + k, "SLICE" + std::to_string(k + 1), k));
 

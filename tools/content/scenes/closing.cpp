@@ -251,17 +251,6 @@ static TdsMesh Closing_pillar()
     return m;
 }
 
-static TdsNode Closing_node(int id, const std::string &name)
-{
-    TdsNode n;
-    n.id = id;
-    n.name = name;
-    n.position = {{0, {0, 0, 0}}};
-    n.rotation = {{0, {0, 0, 0, 1}}};
-    n.scale = {{0, {1, 1, 1}}};
-    return n;
-}
-
 // The walk: once round a loop along the ambulatory, a little outside its
 // middle to keep clear of the piers, easing and hurrying slightly between
 // the bays and swaying a little across and in height.
@@ -294,7 +283,7 @@ TdsScene Scenes_buildClosing()
     s.meshes = {Closing_floor(), Closing_ambulatory(), Closing_arcade(), Closing_ribs(), Closing_rotunda(),
                 Closing_pillar()};
     for (size_t i = 0; i < s.meshes.size(); i++)
-        s.nodes.push_back(Closing_node(int(i), s.meshes[i].name));
+        s.nodes.push_back(Track_restingNode(int(i), s.meshes[i].name));
 
     TdsNode camera;
     camera.type = TDS_NODE_CAMERA;

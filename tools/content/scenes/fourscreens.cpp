@@ -127,17 +127,6 @@ static TdsMesh FourScreens_tower()
     return m;
 }
 
-static TdsNode FourScreens_node(int id, const char *name)
-{
-    TdsNode n;
-    n.id = id;
-    n.name = name;
-    n.position = {{0, {0, 0, 0}}};
-    n.rotation = {{0, {0, 0, 0, 1}}};
-    n.scale = {{0, {1, 1, 1}}};
-    return n;
-}
-
 // Once round a loop, closing in and drawing back three times, rising and sinking twice;
 // the screens face it twice a loop, so each comes by both near and far.
 static void FourScreens_eye(double p, float out[3])
@@ -163,7 +152,7 @@ TdsScene Scenes_buildFourScreens()
     const int F = FOUR_SCREENS_FRAMES;
     s.meshes = {FourScreens_hall(), FourScreens_column(), FourScreens_tower()};
     s.lights = {{"LAMP", {0, 0, 9}, {1, 1, 1}}};
-    TdsNode tower = FourScreens_node(2, "TOWER");
+    TdsNode tower = Track_restingNode(2, "TOWER");
     // Against the camera's circling: each screen comes round every five seconds.
     tower.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) { return Track_turnAbout(0, 0, 1, -TURN * p); });
 
@@ -183,7 +172,7 @@ TdsScene Scenes_buildFourScreens()
     FourScreens_gaze(0, gaze);
     // A lens of 34 mm: a field of view of about 70 degrees.
     s.cameras = {{"Camera01", {eye[0], eye[1], eye[2]}, {gaze[0], gaze[1], gaze[2]}, 0, 34}};
-    s.nodes = {FourScreens_node(0, "HALL"), FourScreens_node(1, "COLUMN"), tower, camera, target};
+    s.nodes = {Track_restingNode(0, "HALL"), Track_restingNode(1, "COLUMN"), tower, camera, target};
     return s;
 }
 

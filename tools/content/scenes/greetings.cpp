@@ -207,17 +207,6 @@ static TdsMesh Greetings_frames()
     return m;
 }
 
-static TdsNode Greetings_node(int id, const char *name)
-{
-    TdsNode n;
-    n.id = id;
-    n.name = name;
-    n.position = {{0, {0, 0, 0}}};
-    n.rotation = {{0, {0, 0, 0, 1}}};
-    n.scale = {{0, {1, 1, 1}}};
-    return n;
-}
-
 TdsScene Scenes_buildGreetings()
 {
     TdsScene s;
@@ -228,25 +217,25 @@ TdsScene Scenes_buildGreetings()
                 Greetings_orb(), Greetings_obelisks(), Greetings_mirrors(), Greetings_frames()};
     s.lights = {{"SUN", {0, -20, 14}, {1, 0.9f, 0.7f}}};
 
-    TdsNode floor = Greetings_node(0, "FLOOR"), plinth = Greetings_node(1, "PLINTH");
-    TdsNode mirrors = Greetings_node(2, "MIRRORS"), frames = Greetings_node(3, "FRAMES");
-    TdsNode obelisks = Greetings_node(4, "OBELISKS"), roof = Greetings_node(11, "ROOF");
+    TdsNode floor = Track_restingNode(0, "FLOOR"), plinth = Track_restingNode(1, "PLINTH");
+    TdsNode mirrors = Track_restingNode(2, "MIRRORS"), frames = Track_restingNode(3, "FRAMES");
+    TdsNode obelisks = Track_restingNode(4, "OBELISKS"), roof = Track_restingNode(11, "ROOF");
     // The column turns twice a loop against the camera.
-    TdsNode column = Greetings_node(5, "COLUMN");
+    TdsNode column = Track_restingNode(5, "COLUMN");
     column.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) { return Track_turnAbout(0, 0, 1, -2 * TURN * p); });
     // The bands tumble about crossing axes at the gyroscope's height.
-    TdsNode outer = Greetings_node(6, "OUTER");
+    TdsNode outer = Track_restingNode(6, "OUTER");
     outer.position = {{0, {0, 0, float(GYRO_HEIGHT)}}};
     outer.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) {
         return Track_combine(Track_turnAbout(0, 0, 1, 3 * TURN * p), Track_turnAbout(1, 0, 0, 0.5 + 4 * TURN * p));
     });
-    TdsNode inner = Greetings_node(7, "INNER");
+    TdsNode inner = Track_restingNode(7, "INNER");
     inner.position = {{0, {0, 0, float(GYRO_HEIGHT)}}};
     inner.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) {
         return Track_combine(Track_turnAbout(0, 0, 1, -2 * TURN * p), Track_turnAbout(0, 1, 0, 5 * TURN * p));
     });
     // The orb spins and bobs above the column.
-    TdsNode orb = Greetings_node(8, "ORB");
+    TdsNode orb = Track_restingNode(8, "ORB");
     orb.position = Track_sampleVector(F, KEY_STEP, [](double p, float out[3]) {
         out[0] = out[1] = 0;
         out[2] = float(ORB_HEIGHT + 0.35 * std::sin(TURN * 6 * p));

@@ -112,17 +112,6 @@ static TdsMesh Opening_band(const char *name, double radius, double width, doubl
     return m;
 }
 
-static TdsNode Opening_node(int id, const char *name)
-{
-    TdsNode n;
-    n.id = id;
-    n.name = name;
-    n.position = {{0, {0, 0, 0}}};
-    n.rotation = {{0, {0, 0, 0, 1}}};
-    n.scale = {{0, {1, 1, 1}}};
-    return n;
-}
-
 TdsScene Scenes_buildOpening()
 {
     TdsScene s;
@@ -132,11 +121,11 @@ TdsScene Scenes_buildOpening()
                 Opening_band("INNER", 3.6, 0.45, 0.12), Opening_knot()};
     s.lights = {{"SUN", {0, -20, 10}, {1, 0.8f, 0.6f}}};
 
-    TdsNode hall = Opening_node(0, "HALL");
-    TdsNode columns = Opening_node(1, "COLUMNS");
+    TdsNode hall = Track_restingNode(0, "HALL");
+    TdsNode columns = Track_restingNode(1, "COLUMNS");
     // The knot turns once a loop about its axis, nodding twice, and breathes
     // three times: wider as it flattens.
-    TdsNode knot = Opening_node(2, "KNOT");
+    TdsNode knot = Track_restingNode(2, "KNOT");
     knot.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) {
         return Track_combine(Track_turnAbout(1, 0, 0, 0.35 * std::sin(TURN * 2 * p)),
                              Track_turnAbout(0, 0, 1, TURN * p));
@@ -147,11 +136,11 @@ TdsScene Scenes_buildOpening()
         out[2] = float(1 - 0.1 * breath);
     });
     // The rings tumble about crossing axes while the whole gyroscope yaws.
-    TdsNode inner = Opening_node(3, "INNER");
+    TdsNode inner = Track_restingNode(3, "INNER");
     inner.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) {
         return Track_combine(Track_turnAbout(0, 0, 1, TURN * p), Track_turnAbout(1, 0, 0, TURN * 2 * p));
     });
-    TdsNode outer = Opening_node(4, "OUTER");
+    TdsNode outer = Track_restingNode(4, "OUTER");
     outer.rotation = Track_sampleTurn(F, KEY_STEP, [](double p) {
         return Track_combine(Track_turnAbout(0, 0, 1, -TURN * p), Track_turnAbout(0, 1, 0, TURN * p + 0.6));
     });

@@ -56,3 +56,14 @@ std::vector<TdsKey> Track_sampleTurn(int frames, int step, const std::function<T
     }
     return keys;
 }
+
+TdsNode Track_restingNode(int id, const std::string &name)
+{
+    TdsNode n;
+    n.id = id;
+    n.name = name;
+    n.position = {{0, {0, 0, 0}}};
+    n.rotation = {{0, {0, 0, 0, 1}}};
+    n.scale = {{0, {1, 1, 1}}};
+    return n;
+}

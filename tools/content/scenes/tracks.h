@@ -6,6 +6,7 @@
 #include "content/scenes/tds_writer.h"
 
 #include <functional>
+#include <string>
 
 struct TrackTurn {
     double w, x, y, z;  // unit quaternion: the rotation of the object in the scene
@@ -21,3 +22,7 @@ std::vector<TdsKey> Track_sampleValue(int frames, int step, const std::function<
 // The rotation track of a turn: each key holds the angle and axis that take
 // the previous key's turn to its own, as 3D Studio stores them.
 std::vector<TdsKey> Track_sampleTurn(int frames, int step, const std::function<TrackTurn(double phase)> &at);
+
+// A node at rest: one key each of no move, no turn and unit scale, which the
+// scene's tracks then replace where it moves.
+TdsNode Track_restingNode(int id, const std::string &name);

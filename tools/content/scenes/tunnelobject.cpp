@@ -107,13 +107,8 @@ static Vec3 Knot_at(double p)
 
 static TdsNode TunnelObject_node(int id, const char *name, int parent)
 {
-    TdsNode n;
-    n.id = id;
+    TdsNode n = Track_restingNode(id, name);
     n.parent = parent;
-    n.name = name;
-    n.position = {{0, {0, 0, 0}}};
-    n.rotation = {{0, {0, 0, 0, 1}}};
-    n.scale = {{0, {1, 1, 1}}};
     return n;
 }
 
