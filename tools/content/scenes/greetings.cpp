@@ -108,14 +108,7 @@ static TdsMesh Greetings_band(const char *name, double radius, double width, dou
 {
     TdsMesh m;
     m.name = name;
-    const int segments = 40;
-    const double corner[5][2] = {{radius, -width / 2}, {radius, width / 2}, {radius - thickness, width / 2},
-                                 {radius - thickness, -width / 2}, {radius, -width / 2}};
-    Mesh_addGrid(&m, 4, segments, true, [&](int c, int r) {
-        double a = TURN * r / segments;
-        return MeshPoint{corner[c][0] * std::cos(a), corner[c][0] * std::sin(a), corner[c][1],
-                         2 * Mesh_fold(2.0 * r / segments), 0.2 * c};
-    });
+    Mesh_addBand(&m, 40, radius, width, thickness, 2, 2, 0.2);
     Mesh_assignMaterial(&m, "BRASS");
     return m;
 }

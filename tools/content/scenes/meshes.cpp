@@ -105,3 +105,15 @@ void Mesh_assignMaterial(TdsMesh *mesh, const std::string &material)
         group.faces.push_back(uint16_t(f));
     mesh->groups = {group};
 }
+
+void Mesh_addBand(TdsMesh *mesh, int segments, double radius, double width, double thickness, int folds,
+                  double span, double acrossStep)
+{
+    const double corner[5][2] = {{radius, -width / 2}, {radius, width / 2}, {radius - thickness, width / 2},
+                                 {radius - thickness, -width / 2}, {radius, -width / 2}};
+    Mesh_addGrid(mesh, 4, segments, true, [&](int c, int r) {
+        double a = 2 * M_PI * r / segments;
+        return MeshPoint{corner[c][0] * std::cos(a), corner[c][0] * std::sin(a), corner[c][1],
+                         span * Mesh_fold(double(folds) * r / segments), acrossStep * c};
+    });
+}

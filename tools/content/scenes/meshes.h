@@ -31,5 +31,10 @@ void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, int length
                   double aroundSpan, int twist, const std::function<MeshPoint(int i)> &curve);
 // 0 at whole numbers rising evenly to 1 halfway between: out and back.
 double Mesh_fold(double x);
+// A flat band of segments pieces about the Z axis through the origin: outer
+// face, upper rim, inner face, lower rim. The texture runs folds times out
+// and back round it to span, and steps by acrossStep from face to face.
+void Mesh_addBand(TdsMesh *mesh, int segments, double radius, double width, double thickness, int folds,
+                  double span, double acrossStep);
 // All faces so far into one group of the material.
 void Mesh_assignMaterial(TdsMesh *mesh, const std::string &material);

@@ -100,14 +100,7 @@ static TdsMesh Opening_band(const char *name, double radius, double width, doubl
 {
     TdsMesh m;
     m.name = name;
-    const int segments = 48;
-    const double corner[5][2] = {{radius, -width / 2}, {radius, width / 2}, {radius - thickness, width / 2},
-                                 {radius - thickness, -width / 2}, {radius, -width / 2}};
-    Mesh_addGrid(&m, 4, segments, true, [&](int c, int r) {
-        double a = TURN * r / segments;
-        return MeshPoint{corner[c][0] * std::cos(a), corner[c][0] * std::sin(a), corner[c][1],
-                         0.05 * Mesh_fold(4.0 * r / segments), c * 0.015};
-    });
+    Mesh_addBand(&m, 48, radius, width, thickness, 4, 0.05, 0.015);
     Mesh_assignMaterial(&m, "APE");
     return m;
 }
