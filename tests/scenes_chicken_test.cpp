@@ -26,27 +26,11 @@ struct Chicken {
     Chicken()
     {
         std::vector<uint8_t> file = TdsWriter_build(Scenes_buildChicken());
-        Kit_startUp();
-        world = Kit_createWorld();
-        root = Kit_createKeyframer();
-        camera = Kit_createCamera("CAMERA");
-        world->camera = camera;
-        std::string error;
-        EXPECT_EQ(Kit_loadMeshesFromMemory(world, file.data(), file.size(), &error), 0) << error;
-        EXPECT_EQ(Kit_loadKeyframerFromMemory(root, world, file.data(), file.size(), &error), 0) << error;
-        Kit_setCameraAspect(camera, 1.0f);
-        world->reservedColours = 0;
-        std::vector<uint8_t *> textures;
-        for (int k = 0; k < MATERIAL_COUNT; k++) {
-            KitMaterial *m = Kit_createMaterial(MATERIALS[k], KIT_MAPPING, KIT_TEXTURE_PALETIZED8, 0);
-            uint8_t *texture = (uint8_t *)calloc(65536, 1);
-            EXPECT_EQ(Kit_setTexture(m, 256, 256, texture, (uint8_t *)calloc(768, 1)), 0);
-            Kit_addMaterial(world, m);
-            textures.push_back(texture);
-        }
-        EXPECT_EQ(Kit_setRenderMode(world, 1), 0);
-        EXPECT_EQ(Kit_compileMeshes(world), 0);
-        EXPECT_EQ(Kit_compileMaterials(world), 0);
+        TestSceneWorld scene = Test_compileSceneWorld(file, std::vector<const char *>(MATERIALS, MATERIALS + MATERIAL_COUNT));
+        world = scene.world;
+        root = scene.root;
+        camera = scene.camera;
+        std::vector<uint8_t *> &textures = scene.textures;
         EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
         // As the playback sees the scene: scaled, textures written as raw indices.
         Kit_scaleObjects(world, 1.15f, 1.15f, 1.15f);

@@ -31,23 +31,11 @@ struct Closing {
     Closing()
     {
         std::vector<uint8_t> file = TdsWriter_build(Scenes_buildClosing());
-        Kit_startUp();
-        world = Kit_createWorld();
-        root = Kit_createKeyframer();
-        camera = Kit_createCamera("CAMERA");
-        world->camera = camera;
-        std::string error;
-        EXPECT_EQ(Kit_loadMeshesFromMemory(world, file.data(), file.size(), &error), 0) << error;
-        EXPECT_EQ(Kit_loadKeyframerFromMemory(root, world, file.data(), file.size(), &error), 0) << error;
-        Kit_setCameraAspect(camera, 1.0f);
-        world->reservedColours = 0;
-        KitMaterial *ape = Kit_createMaterial("APE", KIT_MAPPING, KIT_TEXTURE_PALETIZED8, 0);
-        texture = (uint8_t *)calloc(65536, 1);
-        EXPECT_EQ(Kit_setTexture(ape, 256, 256, texture, (uint8_t *)calloc(768, 1)), 0);
-        Kit_addMaterial(world, ape);
-        EXPECT_EQ(Kit_setRenderMode(world, 1), 0);
-        EXPECT_EQ(Kit_compileMeshes(world), 0);
-        EXPECT_EQ(Kit_compileMaterials(world), 0);
+        TestSceneWorld scene = Test_compileSceneWorld(file, {"APE"});
+        world = scene.world;
+        root = scene.root;
+        camera = scene.camera;
+        texture = scene.textures[0];
         EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
         FillChecks();
     }

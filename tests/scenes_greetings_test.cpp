@@ -26,26 +26,12 @@ struct Greetings {
 
     Greetings()
     {
-        Kit_startUp();
-        world = Kit_createWorld();
-        root = Kit_createKeyframer();
-        camera = Kit_createCamera("CAMERA");
-        world->camera = camera;
-        std::string error;
-        EXPECT_EQ(Kit_loadMeshes(world, SCENE_PATH, &error), 0) << error;
-        EXPECT_EQ(Kit_loadKeyframer(root, world, SCENE_PATH, &error), 0) << error;
-        Kit_setCameraAspect(camera, 1.0f);
-        world->reservedColours = 0;
-        std::vector<uint8_t *> textures;
-        for (const char *name : MATERIALS) {
-            KitMaterial *m = Kit_createMaterial(name, KIT_MAPPING, KIT_TEXTURE_PALETIZED8, 0);
-            textures.push_back((uint8_t *)calloc(65536, 1));
-            EXPECT_EQ(Kit_setTexture(m, 256, 256, textures.back(), (uint8_t *)calloc(768, 1)), 0);
-            Kit_addMaterial(world, m);
-        }
-        EXPECT_EQ(Kit_setRenderMode(world, 1), 0);
-        EXPECT_EQ(Kit_compileMeshes(world), 0);
-        EXPECT_EQ(Kit_compileMaterials(world), 0);
+        std::string bytes = Test_readFile(SCENE_PATH);
+        TestSceneWorld scene = Test_compileSceneWorld(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::vector<const char *>(std::begin(MATERIALS), std::end(MATERIALS)));
+        world = scene.world;
+        root = scene.root;
+        camera = scene.camera;
+        std::vector<uint8_t *> &textures = scene.textures;
         // Raw indices written after compilation are drawn as they are.
         for (size_t k = 0; k < textures.size(); k++)
             std::fill(textures[k], textures[k] + 65536, uint8_t(k + 1));

@@ -29,23 +29,12 @@ struct TunnelObject {
 
     TunnelObject()
     {
-        Kit_startUp();
-        world = Kit_createWorld();
-        root = Kit_createKeyframer();
-        camera = Kit_createCamera("CAMERA");
-        world->camera = camera;
-        std::string error;
-        EXPECT_EQ(Kit_loadMeshes(world, SCENE_PATH, &error), 0) << error;
-        EXPECT_EQ(Kit_loadKeyframer(root, world, SCENE_PATH, &error), 0) << error;
-        Kit_setCameraAspect(camera, 1.0f);
-        world->reservedColours = 0;
-        KitMaterial *m = Kit_createMaterial("APE", KIT_MAPPING, KIT_TEXTURE_PALETIZED8, 0);
-        uint8_t *texture = (uint8_t *)calloc(65536, 1);
-        EXPECT_EQ(Kit_setTexture(m, 256, 256, texture, (uint8_t *)calloc(768, 1)), 0);
-        Kit_addMaterial(world, m);
-        EXPECT_EQ(Kit_setRenderMode(world, 1), 0);
-        EXPECT_EQ(Kit_compileMeshes(world), 0);
-        EXPECT_EQ(Kit_compileMaterials(world), 0);
+        std::string bytes = Test_readFile(SCENE_PATH);
+        TestSceneWorld scene = Test_compileSceneWorld(std::vector<uint8_t>(bytes.begin(), bytes.end()), {"APE"});
+        world = scene.world;
+        root = scene.root;
+        camera = scene.camera;
+        uint8_t *texture = scene.textures[0];
         std::fill(texture, texture + 65536, uint8_t(1));
         Kit_addObject(world, Kit_createMarker(0.1f, 0.1f, 0.1f));
         EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);

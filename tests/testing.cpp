@@ -12,6 +12,7 @@
 #include "music/timing.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -258,4 +259,36 @@ void Test_captureShown()
 {
     shownFrames.clear();
     Present_setCapture(KeepShown);
+}
+
+TestSceneWorld Test_compileSceneWorld(const std::vector<uint8_t> &file, const std::vector<const char *> &materials)
+{
+    TestSceneWorld s;
+    Kit_startUp();
+    s.world = Kit_createWorld();
+    s.root = Kit_createKeyframer();
+    s.camera = Kit_createCamera("CAMERA");
+    s.world->camera = s.camera;
+    std::string error;
+    EXPECT_EQ(Kit_loadMeshesFromMemory(s.world, file.data(), file.size(), &error), 0) << error;
+    EXPECT_EQ(Kit_loadKeyframerFromMemory(s.root, s.world, file.data(), file.size(), &error), 0) << error;
+    Kit_setCameraAspect(s.camera, 1.0f);
+    s.world->reservedColours = 0;
+    for (const char *name : materials) {
+        KitMaterial *m = Kit_createMaterial(name, KIT_MAPPING, KIT_TEXTURE_PALETIZED8, 0);
+        s.textures.push_back((uint8_t *)calloc(65536, 1));
+        EXPECT_EQ(Kit_setTexture(m, 256, 256, s.textures.back(), (uint8_t *)calloc(768, 1)), 0);
+        Kit_addMaterial(s.world, m);
+    }
+    EXPECT_EQ(Kit_setRenderMode(s.world, 1), 0);
+    EXPECT_EQ(Kit_compileMeshes(s.world), 0);
+    EXPECT_EQ(Kit_compileMaterials(s.world), 0);
+    return s;
+}
+
+void Test_freeSceneWorld(const TestSceneWorld &scene)
+{
+    Kit_destroyWorld(scene.world);
+    Kit_destroyKeyframer(scene.root);
+    Kit_destroyCamera(scene.camera);
 }

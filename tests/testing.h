@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "scenes/kit3d/kit3d.h"
+
 struct ChildResult {
     int status;       // exit status, or -signal when killed
     std::string out;  // everything written to stdout
@@ -55,3 +57,17 @@ struct ShownFrame {
 // Starts keeping every presented 320 x 200 frame in Test_shownFrames().
 void Test_captureShown();
 std::vector<ShownFrame> &Test_shownFrames();
+
+// A scene's world as the scene loads build it: the file's meshes and
+// keyframer, the camera at aspect 1, and the named materials each with a
+// blank 256 x 256 texture, compiled in mode 1. The textures stay reachable
+// in textures and are drawn as raw indices when written afterwards. The
+// caller adds what its load adds after compiling (marker, viewport, scale).
+struct TestSceneWorld {
+    KitWorld *world;
+    KitKeyframer *root;
+    KitCamera *camera;
+    std::vector<uint8_t *> textures;  // one per material, in the order given
+};
+TestSceneWorld Test_compileSceneWorld(const std::vector<uint8_t> &file, const std::vector<const char *> &materials);
+void Test_freeSceneWorld(const TestSceneWorld &scene);
