@@ -190,10 +190,10 @@ static TdsMesh Greetings_frames()
             });
     }
     // Sill and lintel: inward-facing bands of the full ring.
-    for (auto [low, high] : {std::pair{0.0, RING_FLOOR}, std::pair{RING_TOP, RING_TOP + 0.6}})
+    for (std::pair<double, double> band : {std::pair{0.0, RING_FLOOR}, std::pair{RING_TOP, RING_TOP + 0.6}})
         Mesh_addGrid(&m, 2 * PANELS, 1, false, [&](int c, int r) {
             double a = -TURN * c / (2 * PANELS);
-            return MeshPoint{(RING - 0.02) * std::cos(a), (RING - 0.02) * std::sin(a), r ? high : low,
+            return MeshPoint{(RING - 0.02) * std::cos(a), (RING - 0.02) * std::sin(a), r ? band.second : band.first,
                              3 * Mesh_fold(double(c) / (2 * PANELS)), 0.1 * r};
         });
     Mesh_assignMaterial(&m, "BRASS");
