@@ -102,7 +102,8 @@ std::vector<Indexed> Pictures_generate()
     std::vector<Indexed> pictures;
     RunJobs(jobs, &pictures);
 
-    const Indexed &start = pictures[0];
+    // A copy: the push_backs below may move the vector's storage.
+    const Indexed start = pictures[0];
     static const char *credits[] = {"code.pcx", "gfx1.pcx", "gfx2.pcx", "music.pcx"};
     for (int i = 0; i < 4; i++) {
         pictures.push_back(Art_renderCredit(i, start));
