@@ -189,48 +189,49 @@ void Material_setupScene(const SceneMaterials &table)
 }
 
 // "standard" colours: ambient black, a red diffuse, grey specular.
-#define STANDARD {0, 0, 0}, {0.7f, 0.2f, 0.3f}, {0.5f, 0.5f, 0.5f}
-#define WHITE_DIFFUSE {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}
+#define STANDARD .ambient = {0, 0, 0}, .diffuse = {0.7f, 0.2f, 0.3f}, .specular = {0.5f, 0.5f, 0.5f}
+#define WHITE_DIFFUSE .ambient = {0, 0, 0}, .diffuse = {1, 1, 1}, .specular = {0.5f, 0.5f, 0.5f}
 
-const SceneMaterials openingMaterials = {0.2f, 1, {
-    {"APE", STANDARD, MATERIAL_BLANK_DYNAMIC, nullptr},  // "start.pcx" turned and zoomed
+const SceneMaterials openingMaterials = {.light = 0.2f, .count = 1, .rows = {
+    {.name = "APE", STANDARD, .texture = MATERIAL_BLANK_DYNAMIC},  // "start.pcx" turned and zoomed
 }};
 
-const SceneMaterials greetingsMaterials = {0.5f, 5, {
-    {"APE", STANDARD, MATERIAL_PCX, "greet.pcx"},
-    {"COPPER", STANDARD, MATERIAL_BLANK_DYNAMIC, nullptr},  // the previous frame, shrunk
-    {"BRASS", STANDARD, MATERIAL_PCX, "greet.pcx"},
-    {"GLASS", STANDARD, MATERIAL_PCX, "greetb.pcx"},
-    {"GRANITE", STANDARD, MATERIAL_PCX, "greett.pcx"},
+const SceneMaterials greetingsMaterials = {.light = 0.5f, .count = 5, .rows = {
+    {.name = "APE", STANDARD, .texture = MATERIAL_PCX, .entry = "greet.pcx"},
+    {.name = "COPPER", STANDARD, .texture = MATERIAL_BLANK_DYNAMIC},  // the previous frame, shrunk
+    {.name = "BRASS", STANDARD, .texture = MATERIAL_PCX, .entry = "greet.pcx"},
+    {.name = "GLASS", STANDARD, .texture = MATERIAL_PCX, .entry = "greetb.pcx"},
+    {.name = "GRANITE", STANDARD, .texture = MATERIAL_PCX, .entry = "greett.pcx"},
 }};
 
-const SceneMaterials fourScreensMaterials = {0.5f, 8, {
-    {"APE", STANDARD, MATERIAL_PCX, "tiles.pcx"},
-    {"BRASS", STANDARD, MATERIAL_PCX, "tiles1.pcx"},
-    {"CAMOUFLAGE", STANDARD, MATERIAL_PCX, "camoufl2.pcx"},
-    {"GLASS", STANDARD, MATERIAL_BLANK, nullptr},    // a copy of GRANITE
-    {"GRANITE", STANDARD, MATERIAL_BLANK, nullptr},  // the turning screen
-    {"PAT0003", STANDARD, MATERIAL_BLANK, nullptr},  // the ripple screen
-    {"SILVER", STANDARD, MATERIAL_BLANK, nullptr},   // "etv.pcx", written once
-    {"COPPER", {0.5f, 0.5f, 0.5f}, {0.7f, 0.7f, 0.7f}, {0.9f, 0.9f, 0.9f}, MATERIAL_PCX, "camoufl2.pcx"},
+const SceneMaterials fourScreensMaterials = {.light = 0.5f, .count = 8, .rows = {
+    {.name = "APE", STANDARD, .texture = MATERIAL_PCX, .entry = "tiles.pcx"},
+    {.name = "BRASS", STANDARD, .texture = MATERIAL_PCX, .entry = "tiles1.pcx"},
+    {.name = "CAMOUFLAGE", STANDARD, .texture = MATERIAL_PCX, .entry = "camoufl2.pcx"},
+    {.name = "GLASS", STANDARD, .texture = MATERIAL_BLANK},    // a copy of GRANITE
+    {.name = "GRANITE", STANDARD, .texture = MATERIAL_BLANK},  // the turning screen
+    {.name = "PAT0003", STANDARD, .texture = MATERIAL_BLANK},  // the ripple screen
+    {.name = "SILVER", STANDARD, .texture = MATERIAL_BLANK},   // "etv.pcx", written once
+    {.name = "COPPER", .ambient = {0.5f, 0.5f, 0.5f}, .diffuse = {0.7f, 0.7f, 0.7f},
+     .specular = {0.9f, 0.9f, 0.9f}, .texture = MATERIAL_PCX, .entry = "camoufl2.pcx"},
 }};
 
-const SceneMaterials tunnelObjectMaterials = {0.2f, 1, {
-    {"APE", WHITE_DIFFUSE, MATERIAL_PCX, "hule2.pcx"},
+const SceneMaterials tunnelObjectMaterials = {.light = 0.2f, .count = 1, .rows = {
+    {.name = "APE", WHITE_DIFFUSE, .texture = MATERIAL_PCX, .entry = "hule2.pcx"},
 }};
 
-const SceneMaterials chickenMaterials = {0.5f, 3, {
-    {"APE", STANDARD, MATERIAL_PCX, "pizza.pcx"},
-    {"BRASS", STANDARD, MATERIAL_PCX_DYNAMIC, "hule4.pcx"},  // rippled by the texture warp
-    {"COPPER", STANDARD, MATERIAL_BLANK, nullptr},           // the frame just shown, shrunk
+const SceneMaterials chickenMaterials = {.light = 0.5f, .count = 3, .rows = {
+    {.name = "APE", STANDARD, .texture = MATERIAL_PCX, .entry = "pizza.pcx"},
+    {.name = "BRASS", STANDARD, .texture = MATERIAL_PCX_DYNAMIC, .entry = "hule4.pcx"},  // rippled by the warp
+    {.name = "COPPER", STANDARD, .texture = MATERIAL_BLANK},  // the frame just shown, shrunk
 }};
 
-const SceneMaterials wordMaterials = {0.2f, 1, {
-    {"APE", WHITE_DIFFUSE, MATERIAL_PCX, "ape.pcx"},
+const SceneMaterials wordMaterials = {.light = 0.2f, .count = 1, .rows = {
+    {.name = "APE", WHITE_DIFFUSE, .texture = MATERIAL_PCX, .entry = "ape.pcx"},
 }};
 
-const SceneMaterials closingMaterials = {0.5f, 1, {
-    {"APE", STANDARD, MATERIAL_PCX, "hule2.pcx"},
+const SceneMaterials closingMaterials = {.light = 0.5f, .count = 1, .rows = {
+    {.name = "APE", STANDARD, .texture = MATERIAL_PCX, .entry = "hule2.pcx"},
 }};
 
 void OpeningScene_setupMaterials() { Material_setupScene(openingMaterials); }

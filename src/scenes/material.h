@@ -24,7 +24,7 @@ struct MaterialRow {
     float diffuse[3];
     float specular[3];
     MaterialTexture texture;
-    const char *entry;        // PCX entry for the PCX kinds, else nullptr
+    const char *entry = nullptr;  // PCX entry for the PCX kinds
 };
 
 struct SceneMaterials {

@@ -36,48 +36,71 @@ void Scene_presentOverlay(const uint8_t *buffer, const uint8_t *picture, uint8_t
 
 // Per-scene timing. Fade-in, hold(s), fade-out; each phase names the value
 // its end test reads, what that value counts from and where the phase ends.
-// Rows: rate, buffer, clear, startCount, countFromStart, timeFactor,
-// truncateTime, timeFromStart, phaseCount; phases: fade, steps, read,
-// origin, originValue, endAbove, endPerSpan, stepFirst, musicPosition, musicRow.
-const PlaybackTiming openingPlayback = {30000, BUFFER_SCENE_NEW, true, 0, false, 1.0, false, false, 3, {
-    {PHASE_FADE_IN,   64,  READ_FRESH_COUNT, ORIGIN_FIXED,       0, 64,  0, false, 0, 0},
-    {PHASE_HOLD,      0,   READ_MUSIC,       ORIGIN_FIXED,       0, 0,   0, false, 3, 69},
-    {PHASE_WHITE_OUT, 100, READ_FRESH_COUNT, ORIGIN_PHASE_BEGIN, 0, 100, 0, false, 0, 0},
-}};
+const PlaybackTiming openingPlayback = {
+    .rate = 30000, .buffer = BUFFER_SCENE_NEW, .clear = true, .startCount = 0, .countFromStart = false,
+    .timeFactor = 1.0, .truncateTime = false, .timeFromStart = false, .phaseCount = 3,
+    .phases = {
+        {.fade = PHASE_FADE_IN, .steps = 64, .read = READ_FRESH_COUNT, .origin = ORIGIN_FIXED, .endAbove = 64},
+        {.fade = PHASE_HOLD, .read = READ_MUSIC, .origin = ORIGIN_FIXED, .musicPosition = 3, .musicRow = 69},
+        {.fade = PHASE_WHITE_OUT, .steps = 100, .read = READ_FRESH_COUNT, .origin = ORIGIN_PHASE_BEGIN,
+         .endAbove = 100},
+    }};
 // t = trunc(frameCount * 0.75); the fade-out counts from t = 1730 and writes its step first.
-const PlaybackTiming greetingsPlayback = {30000, BUFFER_OWN, true, 0, false, 0.75, true, false, 3, {
-    {PHASE_FADE_IN,  64, READ_FRESH_COUNT, ORIGIN_FIXED, 0,    64,   0, false, 0, 0},
-    {PHASE_HOLD,     0,  READ_FRAME_TIME,  ORIGIN_FIXED, 0,    1730, 0, false, 0, 0},
-    {PHASE_FADE_OUT, 64, READ_FRAME_TIME,  ORIGIN_FIXED, 1730, 64,   0, true,  0, 0},
-}};
+const PlaybackTiming greetingsPlayback = {
+    .rate = 30000, .buffer = BUFFER_OWN, .clear = true, .startCount = 0, .countFromStart = false,
+    .timeFactor = 0.75, .truncateTime = true, .timeFromStart = false, .phaseCount = 3,
+    .phases = {
+        {.fade = PHASE_FADE_IN, .steps = 64, .read = READ_FRESH_COUNT, .origin = ORIGIN_FIXED, .endAbove = 64},
+        {.fade = PHASE_HOLD, .read = READ_FRAME_TIME, .origin = ORIGIN_FIXED, .endAbove = 1730},
+        {.fade = PHASE_FADE_OUT, .steps = 64, .read = READ_FRAME_TIME, .origin = ORIGIN_FIXED,
+         .originValue = 1730, .endAbove = 64, .stepFirst = true},
+    }};
 // Starts at tick 70, so the first frame is already at fade step 70 of 128.
-const PlaybackTiming fourScreensPlayback = {35000, BUFFER_OWN, false, 70, false, 1.0, false, false, 3, {
-    {PHASE_FADE_IN,  128, READ_FRAME_COUNT, ORIGIN_FIXED,      0, 128,  0, false, 0, 0},
-    {PHASE_HOLD,     0,   READ_FRAME_COUNT, ORIGIN_FIXED,      0, 2750, 0, false, 0, 0},
-    {PHASE_FADE_OUT, 128, READ_FRAME_COUNT, ORIGIN_LAST_FRAME, 0, 128,  0, false, 0, 0},
-}};
+const PlaybackTiming fourScreensPlayback = {
+    .rate = 35000, .buffer = BUFFER_OWN, .clear = false, .startCount = 70, .countFromStart = false,
+    .timeFactor = 1.0, .truncateTime = false, .timeFromStart = false, .phaseCount = 3,
+    .phases = {
+        {.fade = PHASE_FADE_IN, .steps = 128, .read = READ_FRAME_COUNT, .origin = ORIGIN_FIXED, .endAbove = 128},
+        {.fade = PHASE_HOLD, .read = READ_FRAME_COUNT, .origin = ORIGIN_FIXED, .endAbove = 2750},
+        {.fade = PHASE_FADE_OUT, .steps = 128, .read = READ_FRAME_COUNT, .origin = ORIGIN_LAST_FRAME,
+         .endAbove = 128},
+    }};
 // t = trunc(frameCount * 0.49); the fade-in stops at step 126 or so, just
 // short of full brightness; the fade-out waits for t = 686.
-const PlaybackTiming chickenPlayback = {30000, BUFFER_SCENE_NEW, false, 0, false, 0.49, true, false, 4, {
-    {PHASE_FADE_IN,  128, READ_FRAME_TIME, ORIGIN_FIXED, 0,   125, 0, true, 0, 0},
-    {PHASE_HOLD,     0,   READ_FRAME_TIME, ORIGIN_FIXED, 0,   491, 0, false, 0, 0},
-    {PHASE_HOLD,     0,   READ_FRAME_TIME, ORIGIN_FIXED, 0,   676, 0, false, 0, 0},
-    {PHASE_FADE_OUT, 64,  READ_FRAME_TIME, ORIGIN_FIXED, 686, 64,  0, true, 0, 0},
-}};
+const PlaybackTiming chickenPlayback = {
+    .rate = 30000, .buffer = BUFFER_SCENE_NEW, .clear = false, .startCount = 0, .countFromStart = false,
+    .timeFactor = 0.49, .truncateTime = true, .timeFromStart = false, .phaseCount = 4,
+    .phases = {
+        {.fade = PHASE_FADE_IN, .steps = 128, .read = READ_FRAME_TIME, .origin = ORIGIN_FIXED, .endAbove = 125,
+         .stepFirst = true},
+        {.fade = PHASE_HOLD, .read = READ_FRAME_TIME, .origin = ORIGIN_FIXED, .endAbove = 491},
+        {.fade = PHASE_HOLD, .read = READ_FRAME_TIME, .origin = ORIGIN_FIXED, .endAbove = 676},
+        {.fade = PHASE_FADE_OUT, .steps = 64, .read = READ_FRAME_TIME, .origin = ORIGIN_FIXED,
+         .originValue = 686, .endAbove = 64, .stepFirst = true},
+    }};
 // A passage: frameCount starts at the start time; the hold lasts
 // (end - start) - 40 ticks.
-const PlaybackTiming tunnelObjectPlayback = {30000, BUFFER_SCENE, true, 0, true, 1.0, false, false, 3, {
-    {PHASE_FADE_IN,  32, READ_FRESH_COUNT, ORIGIN_START,       0, 32,  0, false, 0, 0},
-    {PHASE_HOLD,     0,  READ_FRESH_COUNT, ORIGIN_PHASE_BEGIN, 0, -40, 1, false, 0, 0},
-    {PHASE_FADE_OUT, 32, READ_FRESH_COUNT, ORIGIN_PHASE_BEGIN, 0, 32,  0, false, 0, 0},
-}};
+const PlaybackTiming tunnelObjectPlayback = {
+    .rate = 30000, .buffer = BUFFER_SCENE, .clear = true, .startCount = 0, .countFromStart = true,
+    .timeFactor = 1.0, .truncateTime = false, .timeFromStart = false, .phaseCount = 3,
+    .phases = {
+        {.fade = PHASE_FADE_IN, .steps = 32, .read = READ_FRESH_COUNT, .origin = ORIGIN_START, .endAbove = 32},
+        {.fade = PHASE_HOLD, .read = READ_FRESH_COUNT, .origin = ORIGIN_PHASE_BEGIN, .endAbove = -40,
+         .endPerSpan = 1},
+        {.fade = PHASE_FADE_OUT, .steps = 32, .read = READ_FRESH_COUNT, .origin = ORIGIN_PHASE_BEGIN,
+         .endAbove = 32},
+    }};
 // A passage: t = frameCount * 0.5 + start; the hold ends once t itself
 // passes 2 * (end - start) - 40.
-const PlaybackTiming wordPlayback = {30000, BUFFER_SCENE, true, 0, false, 0.5, false, true, 3, {
-    {PHASE_FADE_IN,  32, READ_FRESH_TIME, ORIGIN_START,      0, 32,  0, false, 0, 0},
-    {PHASE_HOLD,     0,  READ_FRAME_TIME, ORIGIN_FIXED,      0, -40, 2, false, 0, 0},
-    {PHASE_FADE_OUT, 32, READ_FRAME_TIME, ORIGIN_LAST_FRAME, 0, 32,  0, false, 0, 0},
-}};
+const PlaybackTiming wordPlayback = {
+    .rate = 30000, .buffer = BUFFER_SCENE, .clear = true, .startCount = 0, .countFromStart = false,
+    .timeFactor = 0.5, .truncateTime = false, .timeFromStart = true, .phaseCount = 3,
+    .phases = {
+        {.fade = PHASE_FADE_IN, .steps = 32, .read = READ_FRESH_TIME, .origin = ORIGIN_START, .endAbove = 32},
+        {.fade = PHASE_HOLD, .read = READ_FRAME_TIME, .origin = ORIGIN_FIXED, .endAbove = -40, .endPerSpan = 2},
+        {.fade = PHASE_FADE_OUT, .steps = 32, .read = READ_FRAME_TIME, .origin = ORIGIN_LAST_FRAME,
+         .endAbove = 32},
+    }};
 
 static float AnimationTime(const PlaybackTiming &timing, int32_t count, float start)
 {

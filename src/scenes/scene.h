@@ -97,15 +97,15 @@ enum PhaseOrigin {
 
 struct PlaybackPhase {
     PhaseFade fade;
-    float steps;               // n of the fade's begin operation
+    float steps = 0;            // n of the fade's begin operation
     PhaseRead read;
     PhaseOrigin origin;
-    double originValue;        // ORIGIN_FIXED
-    double endAbove;           // the phase ends once the counted value is above this
-    double endPerSpan;         // plus this many times (end - start) of the playback
-    bool stepFirst;            // the fade step is written before the end test
-    uint32_t musicPosition;    // READ_MUSIC: the phase ends after a frame with
-    uint32_t musicRow;         //   musicPosition and musicRow both above these
+    double originValue = 0;     // ORIGIN_FIXED
+    double endAbove = 0;        // the phase ends once the counted value is above this
+    double endPerSpan = 0;      // plus this many times (end - start) of the playback
+    bool stepFirst = false;     // the fade step is written before the end test
+    uint32_t musicPosition = 0; // READ_MUSIC: the phase ends after a frame with
+    uint32_t musicRow = 0;      //   musicPosition and musicRow both above these
 };
 
 enum PlaybackBuffer {

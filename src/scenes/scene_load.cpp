@@ -26,31 +26,42 @@ uint16_t *resampleTable;
 
 constexpr int SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200;
 
-// Columns: entry, writePath, readPath, clearScreen, picture, resample,
-// frameBuffer, setupMaterials, viewportFirst, handOver, cuePosition, cueRow,
-// fadeSteps, objectScale.
 const SceneLoad openingLoad = {
-    "start.3ds", "C:\\start.3ds", "C:\\start.3ds", false, Pic_showPlaque, RESAMPLE_NONE, false,
-    OpeningScene_setupMaterials, false, HAND_OVER_CUE, 1, -1, 64, 0};
+    .entry = "start.3ds", .writePath = "C:\\start.3ds", .readPath = "C:\\start.3ds", .clearScreen = false,
+    .picture = Pic_showPlaque, .resample = RESAMPLE_NONE, .frameBuffer = false,
+    .setupMaterials = OpeningScene_setupMaterials, .viewportFirst = false, .handOver = HAND_OVER_CUE,
+    .cuePosition = 1, .cueRow = -1, .fadeSteps = 64, .objectScale = 0};
 const SceneLoad greetingsLoad = {
-    "greet.3ds", "C:\\greet.3ds", "C:\\greet.3ds", true, Pic_showBoi2, RESAMPLE_EARLY, false,
-    GreetingsScene_setupMaterials, true, HAND_OVER_CUE, 10, 106, 32, 0};
+    .entry = "greet.3ds", .writePath = "C:\\greet.3ds", .readPath = "C:\\greet.3ds", .clearScreen = true,
+    .picture = Pic_showBoi2, .resample = RESAMPLE_EARLY, .frameBuffer = false,
+    .setupMaterials = GreetingsScene_setupMaterials, .viewportFirst = true, .handOver = HAND_OVER_CUE,
+    .cuePosition = 10, .cueRow = 106, .fadeSteps = 32, .objectScale = 0};
 // Written as "4SCREENS" and read as "4screens": one file, since DOS names ignore case.
 const SceneLoad fourScreensLoad = {
-    "4screens.3ds", "C:\\4SCREENS.3ds", "C:\\4screens.3ds", true, Pic_showFourScreens, RESAMPLE_NONE,
-    false, FourScreensScene_setupMaterials, false, HAND_OVER_CUE, 24, 74, 32, 0};
+    .entry = "4screens.3ds", .writePath = "C:\\4SCREENS.3ds", .readPath = "C:\\4screens.3ds",
+    .clearScreen = true, .picture = Pic_showFourScreens, .resample = RESAMPLE_NONE, .frameBuffer = false,
+    .setupMaterials = FourScreensScene_setupMaterials, .viewportFirst = false, .handOver = HAND_OVER_CUE,
+    .cuePosition = 24, .cueRow = 74, .fadeSteps = 32, .objectScale = 0};
 const SceneLoad tunnelObjectLoad = {
-    "tunnelo.3ds", "C:\\tunnelo.3ds", "C:\\tunnelo.3ds", false, nullptr, RESAMPLE_NONE, true,
-    TunnelObjectScene_setupMaterials, false, HAND_OVER_NONE, 0, -1, 0, 0};
+    .entry = "tunnelo.3ds", .writePath = "C:\\tunnelo.3ds", .readPath = "C:\\tunnelo.3ds",
+    .clearScreen = false, .picture = nullptr, .resample = RESAMPLE_NONE, .frameBuffer = true,
+    .setupMaterials = TunnelObjectScene_setupMaterials, .viewportFirst = false, .handOver = HAND_OVER_NONE,
+    .cuePosition = 0, .cueRow = -1, .fadeSteps = 0, .objectScale = 0};
 const SceneLoad chickenLoad = {
-    "chicke82.3ds", "C:\\chicke82.3ds", "C:\\chicke82.3ds", false, Pic_showBigPizza,
-    RESAMPLE_WITH_OBJECTS, false, ChickenScene_setupMaterials, false, HAND_OVER_CUE, 11, -1, 64, 1.15f};
+    .entry = "chicke82.3ds", .writePath = "C:\\chicke82.3ds", .readPath = "C:\\chicke82.3ds",
+    .clearScreen = false, .picture = Pic_showBigPizza, .resample = RESAMPLE_WITH_OBJECTS, .frameBuffer = false,
+    .setupMaterials = ChickenScene_setupMaterials, .viewportFirst = false, .handOver = HAND_OVER_CUE,
+    .cuePosition = 11, .cueRow = -1, .fadeSteps = 64, .objectScale = 1.15f};
 const SceneLoad wordLoad = {
-    "word.3ds", "C:\\word.3ds", "C:\\word.3ds", false, Pic_showChapel, RESAMPLE_NONE, true,
-    WordScene_setupMaterials, false, HAND_OVER_FADE_FIRST, 2, -1, 128, 0};
+    .entry = "word.3ds", .writePath = "C:\\word.3ds", .readPath = "C:\\word.3ds", .clearScreen = false,
+    .picture = Pic_showChapel, .resample = RESAMPLE_NONE, .frameBuffer = true,
+    .setupMaterials = WordScene_setupMaterials, .viewportFirst = false, .handOver = HAND_OVER_FADE_FIRST,
+    .cuePosition = 2, .cueRow = -1, .fadeSteps = 128, .objectScale = 0};
 const SceneLoad closingLoad = {
-    "theend.3ds", "C:\\theend.3ds", "C:\\theend.3ds", false, nullptr, RESAMPLE_NONE, false,
-    ClosingScene_setupMaterials, true, HAND_OVER_SWITCH, 0, -1, 0, 0};
+    .entry = "theend.3ds", .writePath = "C:\\theend.3ds", .readPath = "C:\\theend.3ds", .clearScreen = false,
+    .picture = nullptr, .resample = RESAMPLE_NONE, .frameBuffer = false,
+    .setupMaterials = ClosingScene_setupMaterials, .viewportFirst = true, .handOver = HAND_OVER_SWITCH,
+    .cuePosition = 0, .cueRow = -1, .fadeSteps = 0, .objectScale = 0};
 
 void *Scene_allocate(size_t bytes)
 {
