@@ -18,44 +18,11 @@
 static const char *const MATERIALS[] = {"APE", "BRASS", "COPPER"};
 constexpr int MATERIAL_COUNT = 3;
 
-struct Chicken {
-    KitWorld *world;
-    KitKeyframer *root;
-    KitCamera *camera;
-
-    Chicken()
+// As the playback sees the scene: scaled, textures written as raw indices.
+struct Chicken : TestScene {
+    Chicken() : TestScene(TdsWriter_build(Scenes_buildChicken()), {MATERIALS, MATERIALS + MATERIAL_COUNT}, TEST_SCENE_NO_MARKER)
     {
-        std::vector<uint8_t> file = TdsWriter_build(Scenes_buildChicken());
-        TestSceneWorld scene = Test_compileSceneWorld(file, std::vector<const char *>(MATERIALS, MATERIALS + MATERIAL_COUNT));
-        world = scene.world;
-        root = scene.root;
-        camera = scene.camera;
-        std::vector<uint8_t *> &textures = scene.textures;
-        EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
-        // As the playback sees the scene: scaled, textures written as raw indices.
         Kit_scaleObjects(world, 1.15f, 1.15f, 1.15f);
-        for (int k = 0; k < MATERIAL_COUNT; k++)
-            std::fill(textures[k], textures[k] + 65536, uint8_t(k + 1));
-    }
-    ~Chicken()
-    {
-        Kit_destroyWorld(world);
-        Kit_destroyKeyframer(root);
-        Kit_destroyCamera(camera);
-    }
-    void place(float t)
-    {
-        Kit_setKeyframerTime(root, t);
-        Kit_updateHierarchy(root);
-    }
-    std::vector<uint8_t> draw(float t)
-    {
-        std::vector<uint8_t> frame(64000, 0);
-        place(t);
-        Kit_beginFrame(world);
-        Kit_renderWorld(world, frame.data());
-        Kit_endFrame(world);
-        return frame;
     }
 };
 

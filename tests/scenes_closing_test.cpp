@@ -21,51 +21,9 @@
 #include <vector>
 
 // The world as the closing scene's load leaves it: one material "APE",
-// compiled, the viewport set. Its texture stays writable.
-struct Closing {
-    KitWorld *world;
-    KitKeyframer *root;
-    KitCamera *camera;
-    uint8_t *texture;  // 256 x 256 raw indices, written after compilation
-
-    Closing()
-    {
-        std::vector<uint8_t> file = TdsWriter_build(Scenes_buildClosing());
-        TestSceneWorld scene = Test_compileSceneWorld(file, {"APE"});
-        world = scene.world;
-        root = scene.root;
-        camera = scene.camera;
-        texture = scene.textures[0];
-        EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
-        FillChecks();
-    }
-    ~Closing()
-    {
-        Kit_destroyWorld(world);
-        Kit_destroyKeyframer(root);
-        Kit_destroyCamera(camera);
-    }
-    // Coarse checks of 32 x 32 texels in indices 1 and 2: a drawn pixel is never 0.
-    void FillChecks()
-    {
-        for (int i = 0; i < 65536; i++)
-            texture[i] = uint8_t(1 + ((i >> 5 ^ i >> 13) & 1));
-    }
-    void place(float t)
-    {
-        Kit_setKeyframerTime(root, t);
-        Kit_updateHierarchy(root);
-    }
-    // Drawn over a screen of 0, as the credits' one clear leaves it.
-    std::vector<uint8_t> draw(float t)
-    {
-        std::vector<uint8_t> frame(64000, 0);
-        place(t);
-        Kit_beginFrame(world);
-        Kit_renderWorld(world, frame.data());
-        Kit_endFrame(world);
-        return frame;
-    }
+// compiled, the viewport set; its texture in checks, so a drawn pixel is never 0.
+struct Closing : TestScene {
+    Closing() : TestScene(TdsWriter_build(Scenes_buildClosing()), {"APE"}, TEST_SCENE_NO_MARKER) { Test_fillChecks(texture); }
 };
 
 static void WritePng(const std::string &path, const std::vector<uint8_t> &frame, const uint8_t *palette)

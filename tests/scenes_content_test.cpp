@@ -24,58 +24,9 @@ static const char *SCENE_PATH = AUBADE_BUILD_DIR "/content-out/start.3ds";
 
 // The world as the opening's load leaves it: one material "APE", compiled,
 // the marker added, the viewport set. Its texture stays writable.
-struct Opening {
-    KitWorld *world;
-    KitKeyframer *root;
-    KitCamera *camera;
-    uint8_t *texture;  // 256 x 256 raw indices, written after compilation
-
-    Opening()
-    {
-        std::string bytes = Test_readFile(SCENE_PATH);
-        TestSceneWorld scene = Test_compileSceneWorld(std::vector<uint8_t>(bytes.begin(), bytes.end()), {"APE"});
-        world = scene.world;
-        root = scene.root;
-        camera = scene.camera;
-        texture = scene.textures[0];
-        Kit_addObject(world, Kit_createMarker(0.1f, 0.1f, 0.1f));
-        EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
-    }
-    ~Opening()
-    {
-        Kit_destroyWorld(world);
-        Kit_destroyKeyframer(root);
-        Kit_destroyCamera(camera);
-    }
-    void place(float t)
-    {
-        Kit_setKeyframerTime(root, t);
-        Kit_updateHierarchy(root);
-    }
-    std::vector<uint8_t> draw(float t)
-    {
-        std::vector<uint8_t> frame(64000, 0);
-        place(t);
-        Kit_beginFrame(world);
-        Kit_renderWorld(world, frame.data());
-        Kit_endFrame(world);
-        return frame;
-    }
-    const KitObject *object(const char *name) const
-    {
-        for (const KitObject *o : world->objects)
-            if (o->name == name)
-                return o;
-        return nullptr;
-    }
+struct Opening : TestScene {
+    Opening() : TestScene(Test_readBytes(SCENE_PATH), {"APE"}, TEST_SCENE_MARKER) {}
 };
-
-// Coarse checks of 32 x 32 texels in indices 1 and 2: a drawn pixel is never 0.
-static void FillChecks(uint8_t *texture)
-{
-    for (int i = 0; i < 65536; i++)
-        texture[i] = uint8_t(1 + ((i >> 5 ^ i >> 13) & 1));
-}
 
 // A point of the world on the screen: x, y in pixels, z its depth ahead.
 struct ScreenPoint {
@@ -126,7 +77,7 @@ static void WritePreview(Opening &scene, int t, const std::string &dir)
     char name[64];
     snprintf(name, sizeof name, "/start_%04d.png", t);
     WritePng(dir + name, scene.draw(float(t)), palette.data());
-    FillChecks(scene.texture);
+    Test_fillChecks(scene.texture);
 }
 
 TEST(OpeningSceneContent, EveryFaceWearsApeAndEveryMeshHasAShortName)
@@ -176,7 +127,7 @@ TEST(OpeningSceneContent, SolidsFaceOutwardAndTheHallInward)
 TEST(OpeningSceneContent, FramesCoverTheScreenAcrossTheLoop)
 {
     Opening scene;
-    FillChecks(scene.texture);
+    Test_fillChecks(scene.texture);
     const char *preview = getenv("AUBADE_PREVIEW_DIR");
     for (int t = 0; t < OPENING_FRAMES; t += 75) {
         std::vector<uint8_t> frame = scene.draw(float(t));
@@ -245,7 +196,7 @@ static float LargestStep(Opening &scene, float a, float b)
 TEST(OpeningSceneContent, MotionIsSmoothAndLoops)
 {
     Opening scene;
-    FillChecks(scene.texture);
+    Test_fillChecks(scene.texture);
     float most = 0;
     for (int t = 0; t < OPENING_FRAMES; t++)
         most = std::max(most, LargestStep(scene, float(t), float(t + 1)));

@@ -21,44 +21,8 @@
 static const char *const MATERIALS[] = {"APE", "BRASS", "CAMOUFLAGE", "GLASS", "GRANITE", "PAT0003", "SILVER", "COPPER"};
 constexpr int MATERIAL_COUNT = 8;
 
-struct FourScreens {
-    KitWorld *world;
-    KitKeyframer *root;
-    KitCamera *camera;
-
-    FourScreens()
-    {
-        std::vector<uint8_t> file = TdsWriter_build(Scenes_buildFourScreens());
-        TestSceneWorld scene = Test_compileSceneWorld(file, std::vector<const char *>(MATERIALS, MATERIALS + MATERIAL_COUNT));
-        world = scene.world;
-        root = scene.root;
-        camera = scene.camera;
-        std::vector<uint8_t *> &textures = scene.textures;
-        EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
-        // Written after compilation, as the playback writes its screens: raw indices.
-        for (int k = 0; k < MATERIAL_COUNT; k++)
-            std::fill(textures[k], textures[k] + 65536, uint8_t(k + 1));
-    }
-    ~FourScreens()
-    {
-        Kit_destroyWorld(world);
-        Kit_destroyKeyframer(root);
-        Kit_destroyCamera(camera);
-    }
-    void place(float t)
-    {
-        Kit_setKeyframerTime(root, t);
-        Kit_updateHierarchy(root);
-    }
-    std::vector<uint8_t> draw(float t)
-    {
-        std::vector<uint8_t> frame(64000, 0);
-        place(t);
-        Kit_beginFrame(world);
-        Kit_renderWorld(world, frame.data());
-        Kit_endFrame(world);
-        return frame;
-    }
+struct FourScreens : TestScene {
+    FourScreens() : TestScene(TdsWriter_build(Scenes_buildFourScreens()), {MATERIALS, MATERIALS + MATERIAL_COUNT}, TEST_SCENE_NO_MARKER) {}
 };
 
 TEST(FourScreensSceneContent, EveryFaceWearsAMaterialOfTheScene)

@@ -19,45 +19,8 @@ static const char *SCENE_PATH = AUBADE_BUILD_DIR "/content-out/greet.3ds";
 static const char *MATERIALS[] = {"APE", "COPPER", "BRASS", "GLASS", "GRANITE"};
 
 // The world as the greetings load leaves it, material k's texture all index k + 1.
-struct Greetings {
-    KitWorld *world;
-    KitKeyframer *root;
-    KitCamera *camera;
-
-    Greetings()
-    {
-        std::string bytes = Test_readFile(SCENE_PATH);
-        TestSceneWorld scene = Test_compileSceneWorld(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::vector<const char *>(std::begin(MATERIALS), std::end(MATERIALS)));
-        world = scene.world;
-        root = scene.root;
-        camera = scene.camera;
-        std::vector<uint8_t *> &textures = scene.textures;
-        // Raw indices written after compilation are drawn as they are.
-        for (size_t k = 0; k < textures.size(); k++)
-            std::fill(textures[k], textures[k] + 65536, uint8_t(k + 1));
-        Kit_addObject(world, Kit_createMarker(0.1f, 0.1f, 0.1f));
-        EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
-    }
-    ~Greetings()
-    {
-        Kit_destroyWorld(world);
-        Kit_destroyKeyframer(root);
-        Kit_destroyCamera(camera);
-    }
-    void place(float t)
-    {
-        Kit_setKeyframerTime(root, t);
-        Kit_updateHierarchy(root);
-    }
-    std::vector<uint8_t> draw(float t)
-    {
-        std::vector<uint8_t> frame(64000, 0);
-        place(t);
-        Kit_beginFrame(world);
-        Kit_renderWorld(world, frame.data());
-        Kit_endFrame(world);
-        return frame;
-    }
+struct Greetings : TestScene {
+    Greetings() : TestScene(Test_readBytes(SCENE_PATH), {std::begin(MATERIALS), std::end(MATERIALS)}, TEST_SCENE_MARKER) {}
 };
 
 // Pixels of each material in a frame, by its index k + 1.

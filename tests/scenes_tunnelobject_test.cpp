@@ -22,60 +22,8 @@
 static const char *SCENE_PATH = AUBADE_BUILD_DIR "/content-out/tunnelo.3ds";
 
 // The world as the load leaves it, with APE's texture all index 1.
-struct TunnelObject {
-    KitWorld *world;
-    KitKeyframer *root;
-    KitCamera *camera;
-
-    TunnelObject()
-    {
-        std::string bytes = Test_readFile(SCENE_PATH);
-        TestSceneWorld scene = Test_compileSceneWorld(std::vector<uint8_t>(bytes.begin(), bytes.end()), {"APE"});
-        world = scene.world;
-        root = scene.root;
-        camera = scene.camera;
-        uint8_t *texture = scene.textures[0];
-        std::fill(texture, texture + 65536, uint8_t(1));
-        Kit_addObject(world, Kit_createMarker(0.1f, 0.1f, 0.1f));
-        EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
-    }
-    ~TunnelObject()
-    {
-        Kit_destroyWorld(world);
-        Kit_destroyKeyframer(root);
-        Kit_destroyCamera(camera);
-    }
-    KitObject *object(const char *name)
-    {
-        for (KitObject *o : world->objects)
-            if (o->name == name)
-                return o;
-        ADD_FAILURE() << name;
-        return nullptr;
-    }
-    void place(float t)
-    {
-        Kit_setKeyframerTime(root, t);
-        Kit_updateHierarchy(root);
-    }
-    int drawn(float t)  // pixels drawn
-    {
-        std::vector<uint8_t> frame(64000, 0);
-        place(t);
-        Kit_beginFrame(world);
-        Kit_renderWorld(world, frame.data());
-        Kit_endFrame(world);
-        return int(64000 - std::count(frame.begin(), frame.end(), 0));
-    }
-    std::vector<uint8_t> draw(float t)
-    {
-        std::vector<uint8_t> frame(64000, 0);
-        place(t);
-        Kit_beginFrame(world);
-        Kit_renderWorld(world, frame.data());
-        Kit_endFrame(world);
-        return frame;
-    }
+struct TunnelObject : TestScene {
+    TunnelObject() : TestScene(Test_readBytes(SCENE_PATH), {"APE"}, TEST_SCENE_MARKER) {}
 };
 
 static double SignedVolume(const TdsMesh &m)

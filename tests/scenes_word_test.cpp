@@ -12,50 +12,9 @@
 #include <string>
 #include <vector>
 
-struct Word {
-    KitWorld *world;
-    KitKeyframer *root;
-    KitCamera *camera;
-
-    explicit Word(const std::string &path)
-    {
-        Kit_startUp();
-        world = Kit_createWorld();
-        root = Kit_createKeyframer();
-        camera = Kit_createCamera("CAMERA");
-        world->camera = camera;
-        std::string error;
-        EXPECT_EQ(Kit_loadMeshes(world, path.c_str(), &error), 0) << error;
-        EXPECT_EQ(Kit_loadKeyframer(root, world, path.c_str(), &error), 0) << error;
-        Kit_setCameraAspect(camera, 1.0f);
-        world->reservedColours = 0;
-        KitMaterial *ape = Kit_createMaterial("APE", KIT_MAPPING, KIT_TEXTURE_PALETIZED8, 0);
-        uint8_t *texture = (uint8_t *)malloc(65536);
-        for (int i = 0; i < 65536; i++)
-            texture[i] = uint8_t(1 + ((i >> 5 ^ i >> 13) & 1));  // checks in 1 and 2: drawn is never 0
-        EXPECT_EQ(Kit_setTexture(ape, 256, 256, texture, (uint8_t *)calloc(768, 1)), 0);
-        Kit_addMaterial(world, ape);
-        EXPECT_EQ(Kit_setRenderMode(world, 1), 0);
-        EXPECT_EQ(Kit_compileMeshes(world), 0);
-        EXPECT_EQ(Kit_compileMaterials(world), 0);
-        EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
-    }
-    ~Word()
-    {
-        Kit_destroyWorld(world);
-        Kit_destroyKeyframer(root);
-        Kit_destroyCamera(camera);
-    }
-    std::vector<uint8_t> draw(float t)
-    {
-        std::vector<uint8_t> frame(64000, 0);
-        Kit_setKeyframerTime(root, t);
-        Kit_updateHierarchy(root);
-        Kit_beginFrame(world);
-        Kit_renderWorld(world, frame.data());
-        Kit_endFrame(world);
-        return frame;
-    }
+// The world as the word load leaves it: "APE" in checks, so a drawn pixel is never 0.
+struct Word : TestScene {
+    explicit Word(const std::string &path) : TestScene(Test_readBytes(path), {"APE"}, TEST_SCENE_NO_MARKER) { Test_fillChecks(texture); }
 };
 
 TEST(WordSceneContent, OneWordInApeOverALoopOf150Frames)

@@ -292,3 +292,67 @@ void Test_freeSceneWorld(const TestSceneWorld &scene)
     Kit_destroyKeyframer(scene.root);
     Kit_destroyCamera(scene.camera);
 }
+
+TestScene::TestScene(const std::vector<uint8_t> &file, const std::vector<const char *> &materials,
+                     TestSceneMarker marker)
+{
+    TestSceneWorld s = Test_compileSceneWorld(file, materials);
+    world = s.world;
+    root = s.root;
+    camera = s.camera;
+    textures = s.textures;
+    texture = textures.empty() ? nullptr : textures[0];
+    for (size_t k = 0; k < textures.size(); k++)
+        std::fill(textures[k], textures[k] + 65536, uint8_t(k + 1));
+    if (marker == TEST_SCENE_MARKER)
+        Kit_addObject(world, Kit_createMarker(0.1f, 0.1f, 0.1f));
+    EXPECT_EQ(Kit_setViewport(world, 0, 319, 0, 199, 320), 0);
+}
+
+TestScene::~TestScene()
+{
+    Test_freeSceneWorld({world, root, camera, textures});
+}
+
+void TestScene::place(float t)
+{
+    Kit_setKeyframerTime(root, t);
+    Kit_updateHierarchy(root);
+}
+
+std::vector<uint8_t> TestScene::draw(float t)
+{
+    std::vector<uint8_t> frame(64000, 0);
+    place(t);
+    Kit_beginFrame(world);
+    Kit_renderWorld(world, frame.data());
+    Kit_endFrame(world);
+    return frame;
+}
+
+int TestScene::drawn(float t)
+{
+    std::vector<uint8_t> frame = draw(t);
+    return int(64000 - std::count(frame.begin(), frame.end(), 0));
+}
+
+KitObject *TestScene::object(const char *name)
+{
+    for (KitObject *o : world->objects)
+        if (o->name == name)
+            return o;
+    ADD_FAILURE() << name;
+    return nullptr;
+}
+
+std::vector<uint8_t> Test_readBytes(const std::string &path)
+{
+    std::string bytes = Test_readFile(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void Test_fillChecks(uint8_t *texture)
+{
+    for (int i = 0; i < 65536; i++)
+        texture[i] = uint8_t(1 + ((i >> 5 ^ i >> 13) & 1));
+}

@@ -71,3 +71,27 @@ struct TestSceneWorld {
 };
 TestSceneWorld Test_compileSceneWorld(const std::vector<uint8_t> &file, const std::vector<const char *> &materials);
 void Test_freeSceneWorld(const TestSceneWorld &scene);
+
+// The scene tests' fixture: the compiled world above, the marker when the
+// scene's load adds one, the viewport set, and material k's texture all
+// index k + 1, so a drawn pixel tells whose face it is and 0 means nothing
+// was drawn there.
+enum TestSceneMarker { TEST_SCENE_NO_MARKER, TEST_SCENE_MARKER };
+struct TestScene {
+    KitWorld *world;
+    KitKeyframer *root;
+    KitCamera *camera;
+    std::vector<uint8_t *> textures;  // one per material, raw indices
+    uint8_t *texture;                 // textures[0]
+
+    TestScene(const std::vector<uint8_t> &file, const std::vector<const char *> &materials, TestSceneMarker marker);
+    ~TestScene();
+    TestScene(const TestScene &) = delete;
+    TestScene &operator=(const TestScene &) = delete;
+    void place(float t);                 // keyframer time and hierarchy
+    std::vector<uint8_t> draw(float t);  // placed and drawn over a frame of 0
+    int drawn(float t);                  // pixels drawn at t
+    KitObject *object(const char *name); // nullptr, and a failure, when missing
+};
+std::vector<uint8_t> Test_readBytes(const std::string &path);
+void Test_fillChecks(uint8_t *texture);  // 32 x 32 checks in indices 1 and 2
