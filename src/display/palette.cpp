@@ -1,5 +1,6 @@
 // See palette.h. All palette access goes through the DAC ports.
 #include "palette.h"
+#include "host/trace.h"
 #include "host/vpc.h"
 
 #include <cmath>
@@ -32,8 +33,17 @@ static void SaveAndFill(uint8_t value)
         Pal_setEntry(i, value, value, value);
 }
 
-void Pal_saveAndBlack() { SaveAndFill(0); }
-void Pal_saveAndWhite() { SaveAndFill(63); }
+void Pal_saveAndBlack()
+{
+    Trace_probe("save black", 0);
+    SaveAndFill(0);
+}
+
+void Pal_saveAndWhite()
+{
+    Trace_probe("save white", 63);
+    SaveAndFill(63);
+}
 
 static void BeginTowardsSaved(float n)
 {
@@ -47,10 +57,29 @@ static void BeginTowardsWhite(float n)
         fadeSteps[j] = float(63 - savedPalette[j]) / n;
 }
 
-void Pal_fadeInBegin(float n) { BeginTowardsSaved(n); }
-void Pal_fadeOutBegin(float n) { BeginTowardsSaved(n); }
-void Pal_whiteOutBegin(float n) { BeginTowardsWhite(n); }
-void Pal_whiteInBegin(float n) { BeginTowardsWhite(n); }
+void Pal_fadeInBegin(float n)
+{
+    Trace_probe("fade-in begin", n);
+    BeginTowardsSaved(n);
+}
+
+void Pal_fadeOutBegin(float n)
+{
+    Trace_probe("fade-out begin", n);
+    BeginTowardsSaved(n);
+}
+
+void Pal_whiteOutBegin(float n)
+{
+    Trace_probe("white-out begin", n);
+    BeginTowardsWhite(n);
+}
+
+void Pal_whiteInBegin(float n)
+{
+    Trace_probe("white-in begin", n);
+    BeginTowardsWhite(n);
+}
 
 // The products are taken in double from the single-precision increments, so
 // that e.g. 45 x (47 / 45.0f) truncates to 46, as the fades always have.
@@ -86,10 +115,29 @@ static void Step(FadeKind kind, int32_t k)
     }
 }
 
-void Pal_fadeInStep(int32_t k) { Step(FADE_IN, k); }
-void Pal_fadeOutStep(int32_t k) { Step(FADE_OUT, k); }
-void Pal_whiteOutStep(int32_t k) { Step(WHITE_OUT, k); }
-void Pal_whiteInStep(int32_t k) { Step(WHITE_IN, k); }
+void Pal_fadeInStep(int32_t k)
+{
+    Trace_probe("fade-in step", k);
+    Step(FADE_IN, k);
+}
+
+void Pal_fadeOutStep(int32_t k)
+{
+    Trace_probe("fade-out step", k);
+    Step(FADE_OUT, k);
+}
+
+void Pal_whiteOutStep(int32_t k)
+{
+    Trace_probe("white-out step", k);
+    Step(WHITE_OUT, k);
+}
+
+void Pal_whiteInStep(int32_t k)
+{
+    Trace_probe("white-in step", k);
+    Step(WHITE_IN, k);
+}
 
 uint8_t Pal_brightestIndex()
 {

@@ -3,6 +3,7 @@
 // anywhere. A frame is drawn off screen and copied in one block, without
 // waiting for the retrace.
 #include "scene.h"
+#include "display/host/trace.h"
 #include "display/input.h"
 #include "display/palette.h"
 #include "display/video.h"
@@ -14,6 +15,7 @@
 
 void Scene_drawFrame(float t, uint8_t *buffer, bool clear)
 {
+    Trace_probe(clear ? "frame time, cleared" : "frame time", t);
     Kit_setKeyframerTime(sceneKeyframer, t);  // the kit wraps t into the animation
     Kit_updateHierarchy(sceneKeyframer);
     if (clear)

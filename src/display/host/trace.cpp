@@ -7,6 +7,7 @@
 
 static FILE *traceFile;
 static void (*traceListener)(const char *event);
+static void (*traceProbe)(const char *what, double value);
 
 void Trace_setListener(void (*listener)(const char *event))
 {
@@ -45,4 +46,15 @@ void Trace_event(const char *format, ...)
         fprintf(traceFile, "%.4f %s\n", Clock_seconds(), event);
     if (traceListener)
         traceListener(event);
+}
+
+void Trace_setProbe(void (*probe)(const char *what, double value))
+{
+    traceProbe = probe;
+}
+
+void Trace_probe(const char *what, double value)
+{
+    if (traceProbe)
+        traceProbe(what, value);
 }
