@@ -6,6 +6,7 @@
 #include "archive/pcx.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
+#include "display/host/trace.h"
 #include "display/palette.h"
 #include "display/video.h"
 #include "music/timing.h"
@@ -25,6 +26,7 @@
 // What each presented 320 x 200 frame showed.
 struct GreetingSeen {
     int32_t count;     // frameCount when it was shown
+    double time;       // the frame's animation time t
     int greeting;      // 0..4 whose text lies over it, or -1
     int mirrorWrong;   // texels of "COPPER" that differ from the frame shown before
     bool copperBlank;  // every texel of "COPPER" 0
@@ -35,12 +37,19 @@ static uint8_t *texts[5];              // the pictures as decoded: 0 is text, 25
 static uint8_t brightest;              // the text's colour once the load recoloured it
 static std::vector<uint8_t> previous;  // the screen shown before
 static bool textUnder[64000];          // where its text lay
+static double frameTime;               // t of the frame drawn last
+
+static void KeepFrameTime(const char *what, double value)
+{
+    if (strcmp(what, "frame time") == 0)
+        frameTime = value;
+}
 
 static void WatchFrames(const uint32_t *, int width, int)
 {
     if (width != 320 || !dynamicTexture || std::all_of(vgaScreen, vgaScreen + 64000, [](uint8_t p) { return p == 0; }))
         return;
-    GreetingSeen s = {frameCount, -1, 0, true, 1469598103934665603ull};
+    GreetingSeen s = {frameCount, frameTime, -1, 0, true, 1469598103934665603ull};
     for (int k = 0; k < 5 && s.greeting < 0; k++) {
         int ink = 0, covered = 0;
         for (int i = 0; i < 64000; i++)
@@ -79,32 +88,27 @@ TEST(GreetingsScene, MirrorGreetingsFadeAndClearedScreen)
         Test_bootShow(true);
         LoadTexts();
         GreetingsScene_load();
-        // The brightest entry short of 255, the transparent index, where the
-        // kit's sorted palette puts its brightest colour.
-        Palette p;
-        Pal_read(p);
-        printf("sorted=%d\n", Pal_brightestIndex() == 255);
-        for (int i = 1; i < 255; i++)
-            if (p[i * 3] + p[i * 3 + 1] + p[i * 3 + 2] > p[brightest * 3] + p[brightest * 3 + 1] + p[brightest * 3 + 2])
-                brightest = uint8_t(i);
-        printf("position=%u brightest=%d\n", musicPosition, brightest);
+        // The text takes the brightest entry of the world's palette, which
+        // the kit keeps off 255, the pictures' transparent index.
+        brightest = Pal_brightestIndex();
+        printf("position=%u transparent=%d\n", musicPosition, brightest == 255);
         Present_setCapture(WatchFrames);
+        Trace_setProbe(KeepFrameTime);
         GreetingsScene_play();
         Present_setCapture(nullptr);
-        // Each greeting seen, and only within its stretch of t (exclusive
-        // bounds; a tick may pass between a frame's start and its showing).
+        // Each greeting seen exactly while the frame's t lies strictly
+        // inside its stretch, and only in the hold.
         int wrong = 0, shown[5] = {}, mirrorWrong = 0;
         for (size_t n = 0; n < seen.size(); n++) {
             const GreetingSeen &s = seen[n];
-            double t = std::trunc(s.count * 0.75);
-            if (s.greeting >= 0) {
+            double t = s.time;
+            int expected = -1;
+            for (int k = 0; k < 5; k++)
+                if (t > 350 + 260 * k && t < 480 + 260 * k)
+                    expected = k;
+            wrong += s.greeting != expected;
+            if (s.greeting >= 0)
                 shown[s.greeting]++;
-                double from = 350 + 260 * s.greeting;
-                wrong += t <= from || t >= from + 130 + 2;
-            } else {
-                for (int k = 0; k < 5; k++)
-                    wrong += t > 350 + 260 * k + 2 && t < 480 + 260 * k;
-            }
             // In the fade-out the mirror keeps the hold's last image.
             if (t <= 1730)
                 mirrorWrong += s.mirrorWrong;
@@ -120,7 +124,7 @@ TEST(GreetingsScene, MirrorGreetingsFadeAndClearedScreen)
         printf("released=%d\n", resampleTable == nullptr && dynamicTexture == nullptr && sceneWorld == nullptr);
     });
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("sorted=1\nposition=11 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("position=11 transparent=0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wrong=0 shown=1,1,1,1,1 firstBlank=1 mirror=0 clear=1 black=1\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("released=1\n"), std::string::npos) << r.out;

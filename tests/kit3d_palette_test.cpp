@@ -121,11 +121,16 @@ TEST(KitPalette, TooManyColoursAreQuantizedCloselyAndDeterministically)
     // leave a mean squared error near 25.
     EXPECT_LT(mean, 20.0);
     EXPECT_LT(worst, 100);
-    // The palette is sorted by brightness.
-    for (int i = 1; i < 256; i++) {
-        const uint8_t *p = a.world->palette + i * 3, *q = p - 3;
-        EXPECT_LE(q[0] + q[1] + q[2], p[0] + p[1] + p[2]) << i;
-    }
+    // The palette runs from dark to light, but the brightest entry is 254:
+    // 255 is the pictures' transparent index, so it holds the next brightest.
+    auto brightness = [&](int i) {
+        const uint8_t *p = a.world->palette + i * 3;
+        return p[0] + p[1] + p[2];
+    };
+    for (int i = 1; i < 254; i++)
+        EXPECT_LE(brightness(i - 1), brightness(i)) << i;
+    EXPECT_LE(brightness(253), brightness(255));
+    EXPECT_LE(brightness(255), brightness(254));  // among equals the lower index is the brightest
 }
 
 TEST(KitPalette, ReservedEntriesStayFree)
@@ -148,7 +153,8 @@ TEST(KitPalette, QuantizerKeepsFewColoursExactly)
 {
     std::vector<PalcColour> colours = {{1 << 12 | 2 << 6 | 3, 5}, {63 << 12, 1}, {0, 100}};
     std::vector<uint8_t> p = Palc_quantize(colours, 8);
-    const uint8_t expect[] = {0, 0, 0, 1, 2, 3, 63, 0, 0};
+    // Dark to light, the brightest one before the last.
+    const uint8_t expect[] = {0, 0, 0, 63, 0, 0, 1, 2, 3};
     ASSERT_EQ(p.size(), sizeof expect);
     EXPECT_EQ(std::memcmp(p.data(), expect, sizeof expect), 0);
 }

@@ -27,29 +27,11 @@ static void LoadPictures()
         greetingPictures[k] = Pcx_loadNoPalette(names[k], SCENE_PIXELS, archiveData);
 }
 
-// The text's colour: the brightest of the world's palette, which is in the DAC
-// by now. The kit sorts a quantized palette by brightness, so that is often
-// entry 255, the overlay's transparent index, which would hide the text; then
-// the brightest of the other entries serves.
-static uint8_t TextColour()
-{
-    uint8_t brightest = Pal_brightestIndex();
-    if (brightest != 255)
-        return brightest;
-    Palette p;
-    Pal_read(p);
-    int best = 0;
-    for (int i = 1; i < 255; i++)
-        if (p[i * 3] + p[i * 3 + 1] + p[i * 3 + 2] > p[best * 3] + p[best * 3 + 1] + p[best * 3 + 2])
-            best = i;
-    return uint8_t(best);
-}
-
-// The text, drawn in 0, takes its colour; then the scene waits for its place
-// in the music.
+// The text, drawn in 0, takes the brightest colour of the world's palette,
+// which is in the DAC by now; then the scene waits for its place in the music.
 static void RecolourAndWait()
 {
-    uint8_t brightest = TextColour();
+    uint8_t brightest = Pal_brightestIndex();
     for (uint8_t *picture : greetingPictures)
         for (int i = 0; i < SCENE_PIXELS; i++)
             if (picture[i] == 0)

@@ -20,7 +20,12 @@
 //     indices ascending. Entries after them are black.
 //  3. Otherwise a median-cut quantizer refined by a few k-means passes,
 //     weighted by texel counts; entries sorted by brightness (r + g + b),
-//     then red, green, blue. Each colour maps to its nearest entry.
+//     then red, green, blue, darkest first, except that the brightest
+//     changes places with the one before it: the brightest is the last
+//     entry but one and 255 is the second brightest. Pictures laid over the
+//     scenes let the frame through at 255, and the scenes draw text in the
+//     brightest entry, so the two must differ. Each colour maps to its
+//     nearest entry.
 // The same textures always give the same palette and the same texels.
 #pragma once
 #include <cstddef>

@@ -163,6 +163,11 @@ std::vector<uint8_t> Palc_quantize(const std::vector<PalcColour> &colours, int s
         int la = (a >> 12) + (a >> 6 & 63) + (a & 63), lb = (b >> 12) + (b >> 6 & 63) + (b & 63);
         return la != lb ? la < lb : a < b;
     });
+    // The brightest colour goes one before the last: pictures laid over the
+    // scenes let the frame through at 255, and the scenes draw their text
+    // and marks in the brightest entry.
+    if (entries.size() >= 2)
+        std::swap(entries[entries.size() - 1], entries[entries.size() - 2]);
     std::vector<uint8_t> palette(entries.size() * 3);
     for (size_t i = 0; i < entries.size(); i++)
         Palc_unpack(entries[i], &palette[i * 3]);
