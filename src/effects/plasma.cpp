@@ -19,11 +19,11 @@ uint8_t plasmaCos[256];
 uint8_t plasmaSin[256];
 
 const PlasmaPicture plasmaPictures[5] = {
-    {"plasma1.pcx", Plasma_drawCosWarp, 1, 2, false},
-    {"plasma4.pcx", Plasma_drawCosSinWarp, 2, 2, false},
-    {"plasma5.pcx", Plasma_drawOffsetWarp, 2, 1, false},
-    {"plasma6.pcx", Plasma_drawColumnWarp, 1, 0, false},
-    {"plasma7.pcx", Plasma_drawRowWarp, 0, 2, true},
+    {.name = "plasma1.pcx", .draw = Plasma_drawCosWarp, .pPerTick = 1, .qPerTick = 2, .heldByMusic = false},
+    {.name = "plasma4.pcx", .draw = Plasma_drawCosSinWarp, .pPerTick = 2, .qPerTick = 2, .heldByMusic = false},
+    {.name = "plasma5.pcx", .draw = Plasma_drawOffsetWarp, .pPerTick = 2, .qPerTick = 1, .heldByMusic = false},
+    {.name = "plasma6.pcx", .draw = Plasma_drawColumnWarp, .pPerTick = 1, .qPerTick = 0, .heldByMusic = false},
+    {.name = "plasma7.pcx", .draw = Plasma_drawRowWarp, .pPerTick = 0, .qPerTick = 2, .heldByMusic = true},
 };
 
 void Plasma_buildTables()

@@ -104,10 +104,14 @@ struct TunnelSection {
 };
 
 static const TunnelSection tunnelSections[] = {
-    {"hule4.pcx", "flattun1.map", true, WAVES_NONE, 256, true, 506, 256, 0, 200},
-    {"bokstav.pcx", "longtun.map", true, WAVES_ROWS, 64, false, 314, 64, 200, 400},
-    {"hule2.pcx", "flattun.map", false, WAVES_COLUMNS, 64, false, 314, 64, 0, 200},
-    {"start.pcx", "tunnel.map", false, WAVES_BOTH, 64, false, 314, 65, 400, 750},
+    {.picture = "hule4.pcx", .map = "flattun1.map", .warp = true, .waves = WAVES_NONE, .fadeSteps = 256,
+     .freshEnds = true, .holdEnd = 506, .fadeOutEnd = 256, .sceneStart = 0, .sceneEnd = 200},
+    {.picture = "bokstav.pcx", .map = "longtun.map", .warp = true, .waves = WAVES_ROWS, .fadeSteps = 64,
+     .freshEnds = false, .holdEnd = 314, .fadeOutEnd = 64, .sceneStart = 200, .sceneEnd = 400},
+    {.picture = "hule2.pcx", .map = "flattun.map", .warp = false, .waves = WAVES_COLUMNS, .fadeSteps = 64,
+     .freshEnds = false, .holdEnd = 314, .fadeOutEnd = 64, .sceneStart = 0, .sceneEnd = 200},
+    {.picture = "start.pcx", .map = "tunnel.map", .warp = false, .waves = WAVES_BOTH, .fadeSteps = 64,
+     .freshEnds = false, .holdEnd = 314, .fadeOutEnd = 65, .sceneStart = 400, .sceneEnd = 750},
 };
 constexpr int SECTIONS = 4;
 
