@@ -6,6 +6,7 @@
 #include "testing.h"
 
 #include <cstring>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -209,4 +210,54 @@ TEST(Checks, FatalMessage)
     ChildResult r = Test_runChild([] { Demo_fatal("Scene file not found"); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\n\nFATAL! : Scene file not found\n");
+}
+
+// A key pressed while the opening scene plays, on the default archive: the
+// scene stops at once, and every later group is skipped because the key is
+// tested again before each one; the module changes still happen in full.
+TEST(Demo, AKeyInTheMiddleOfThePartSkipsEveryLaterGroup)
+{
+    ScratchDir tmp, traceDir;
+    std::string trace = traceDir.file("trace");
+    std::vector<std::string> env = DemoEnv(tmp, trace);
+    env[2] = "AUBADE_KEY_AT=15";
+    ChildResult r = Test_runCommand({aubade}, AUBADE_BUILD_DIR, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with(endText)) << r.out;
+    std::string t = Test_readFile(trace);
+    // The course after the first group began, times aside.
+    std::vector<std::string> course;
+    double keyAt = -1, fadeAt = -1;
+    bool after = false;
+    std::istringstream in(t);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t space = line.find(' ');
+        std::string event = line.substr(space + 1);
+        after |= event == "group 1 begin";
+        if (!after)
+            continue;
+        if (event == "key")
+            keyAt = std::stod(line.substr(0, space));
+        if (event == "module fadeout" && fadeAt < 0)
+            fadeAt = std::stod(line.substr(0, space));
+        if (event.starts_with("group ") || event.starts_with("module ") || event == "key")
+            course.push_back(event);
+    }
+    std::vector<std::string> expected = {"group 1 begin",      "key",
+                                         "group 2 skipped",    "group 3 skipped",
+                                         "group 4 skipped",    "group 5 skipped",
+                                         "module fadeout",     "module stop",
+                                         "module load kv33tun2.xm", "module play",
+                                         "group 6 skipped",    "group 7 skipped",
+                                         "group 8 skipped",    "group 9 skipped",
+                                         "module fadeout",     "module stop",
+                                         "module load today.xm", "module play",
+                                         "group 10 skipped",   "module stop"};
+    EXPECT_EQ(course, expected) << t;
+    // The key came in the middle of the scene, which stopped there: the
+    // first module fades out within a second of it, not at the scene's cue.
+    EXPECT_NEAR(keyAt, 15, 0.1);
+    EXPECT_GT(fadeAt, keyAt);
+    EXPECT_LT(fadeAt - keyAt, 1.0);
 }
