@@ -3,7 +3,10 @@
 #include "archive/archive.h"
 #include "display/host/clock.h"
 #include "display/host/host.h"
+#include "display/host/present.h"
+#include "display/host/trace.h"
 #include "display/palette.h"
+#include "display/video.h"
 #include "music/music.h"
 #include "music/timing.h"
 #include "scenes/scene.h"
@@ -13,6 +16,7 @@
 #include "text/font.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <gtest/gtest.h>
@@ -71,6 +75,74 @@ TEST(CreditsText, LinesSitWhereTheLayoutPutsThem)
     }
 }
 
+// Every line the layout quotes, at its row; where a line begins with a
+// name of its own, the quoted rest ends it (or, for the signature, starts it).
+TEST(CreditsText, QuotedLinesAtTheirRows)
+{
+    enum Match { WHOLE, ENDS, STARTS };
+    struct Case {
+        int row;
+        Match match;
+        const char *text;
+    };
+    const Case cases[] = {
+        {200, WHOLE, "You have been watching an"},
+        {220, WHOLE, "I M R A"},
+        {240, WHOLE, "production"},
+        {480, WHOLE, "Credits for this demo goes to:"},
+        {510, WHOLE, "Code:"},
+        {570, WHOLE, "Succesfully composed music:"},
+        {650, WHOLE, "3D-stuff & GfX:"},
+        {780, WHOLE, "Special guest-credit"},
+        {820, WHOLE, "for her appearance in"},
+        {840, WHOLE, "this prod"},
+        {1070, WHOLE, "IMRA says hi to everyone"},
+        {1090, WHOLE, "at KV33. Sorry if you"},
+        {1110, WHOLE, "weren't greeted in the"},
+        {1130, WHOLE, "demo...."},
+        {1330, ENDS, " says hi & thnx to:"},
+        {1590, ENDS, " also says: Those"},
+        {1610, WHOLE, "mirrors were fake, but"},
+        {1630, WHOLE, "I suppose you noticed.."},
+        {1830, ENDS, " greets"},
+        {2830, WHOLE, "everyone who stood in"},
+        {2850, WHOLE, "line for something for"},
+        {2870, WHOLE, "more than 1 hour at"},
+        {2890, WHOLE, "kv33"},
+        {2910, WHOLE, "& everyone i forgot"},
+        {3290, ENDS, " says hi to "},
+        {3450, ENDS, " greets:"},
+        {3470, WHOLE, "Greetings?"},
+        {3490, WHOLE, "I've got just one, to"},
+        {3530, STARTS, "        -"},
+        {3730, ENDS, " greets:"},
+        {3750, ENDS, ":"},
+    };
+    for (const Case &c : cases) {
+        const CreditLine *line = std::find_if(creditLines, creditLines + CREDITS_LINE_COUNT,
+                                              [&](const CreditLine &l) { return l.y == c.row; });
+        ASSERT_NE(line, creditLines + CREDITS_LINE_COUNT) << c.row;
+        std::string text = line->text;
+        if (c.match == WHOLE) {
+            EXPECT_EQ(text, c.text) << c.row;
+        } else if (c.match == ENDS) {
+            EXPECT_TRUE(text.size() > strlen(c.text) && text.ends_with(c.text)) << c.row << " " << text;
+        } else {
+            EXPECT_TRUE(text.starts_with(c.text)) << c.row << " " << text;
+        }
+    }
+    // The 49 greeted names are lower case; two are channels beginning with '#'.
+    int channels = 0;
+    for (const CreditLine &l : creditLines) {
+        if (l.y < 1850 || l.y > 2810)
+            continue;
+        channels += l.text[0] == '#';
+        for (const char *c = l.text; *c; c++)
+            EXPECT_FALSE(*c >= 'A' && *c <= 'Z') << l.text;
+    }
+    EXPECT_EQ(channels, 2);
+}
+
 // The closing scene loaded with the third module playing, as the show has it.
 static void BootClosing()
 {
@@ -113,4 +185,53 @@ TEST(CreditsPart, AKeyWaitingFromTheStartStillFadesOut)
     });
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "fade=1 black=1\n");
+}
+
+// Canvas row R shows on screen row R - top, top = ticks since the scroll
+// began, one row a tick: every shown frame from the scroll's start to the
+// end of the fade-out is the canvas window at top over the scene.
+static std::vector<uint8_t> expectedCanvas;
+static int32_t frameTicks, scrollStart = -1;
+static int framesChecked, pixelsWrong;
+
+static void FollowCredits(const char *what, double value)
+{
+    if (strcmp(what, "frame time") == 0)
+        frameTicks = int32_t(value);
+    else if (strcmp(what, "fade-in step") == 0 && value > 128)
+        scrollStart = int32_t(value);  // the last fade-in frame's count
+}
+
+static void CheckWindow(const uint32_t *, int width, int)
+{
+    if (width != 320 || scrollStart < 0)
+        return;
+    int32_t top = frameTicks - scrollStart;
+    for (int i = 0; i < 64000; i++) {
+        uint8_t text = expectedCanvas[size_t(top) * CREDITS_WIDTH + i];
+        pixelsWrong += vgaScreen[i] != (text ? text : sceneFrameBuffer[i]);
+    }
+    framesChecked++;
+}
+
+TEST(CreditsPart, CanvasRowsScrollUpOneRowATick)
+{
+    ChildResult r = Test_runChild([] {
+        BootClosing();
+        expectedCanvas.assign(size_t(CREDITS_WIDTH) * CREDITS_ROWS, 0);
+        uint8_t colour = Pal_brightestIndex();
+        for (const CreditLine &line : creditLines)
+            Font_drawText(line.text, 0, line.y, expectedCanvas.data(), colour, CREDITS_WIDTH);
+        Credits_glow(expectedCanvas.data());
+        Trace_setProbe(FollowCredits);
+        Present_setCapture(CheckWindow);
+        Host_setKeyAt(Clock_seconds() + 40);
+        Credits_run();
+        // 40 s at 30 ticks: about 1070 ticks of scroll, then 128 of fade-out.
+        printf("scrollStart=%d top=%d frames=%d wrong=%d\n", scrollStart, frameTicks - scrollStart > 1150,
+               framesChecked > 2000, pixelsWrong);
+        Scene_teardown();
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "scrollStart=129 top=1 frames=1 wrong=0\n");
 }
