@@ -209,3 +209,69 @@ TEST(PlasmaPart, FramesAreRichAndRepeatFromRunToRun)
     EXPECT_EQ(phases, 15);
     EXPECT_NE(first.find("black=1"), std::string::npos);
 }
+
+// Every frame of the part is its picture through its renderer, with the
+// phases set from the tick count read right after the frame before: p and q
+// grow by 1 or 2 a tick as each picture's row says, and start at 0.
+struct PlasmaRates {
+    const char *name;
+    PlasmaRenderer draw;
+    int pPerTick, qPerTick;
+};
+static const PlasmaRates rates[5] = {
+    {.name = "plasma1.pcx", .draw = Plasma_drawCosWarp, .pPerTick = 1, .qPerTick = 2},
+    {.name = "plasma4.pcx", .draw = Plasma_drawCosSinWarp, .pPerTick = 2, .qPerTick = 2},
+    {.name = "plasma5.pcx", .draw = Plasma_drawOffsetWarp, .pPerTick = 2, .qPerTick = 1},
+    {.name = "plasma6.pcx", .draw = Plasma_drawColumnWarp, .pPerTick = 1, .qPerTick = 0},
+    {.name = "plasma7.pcx", .draw = Plasma_drawRowWarp, .pPerTick = 0, .qPerTick = 2},
+};
+static int picture = -1, framesOfPicture;
+static int32_t fadeOutStart, lastTicks, ticksBefore;
+static uint8_t *texture;
+static int framesChecked, framesWrong;
+
+static void FollowPlasma(const char *what, double value)
+{
+    if (strcmp(what, "save black") == 0) {
+        picture++;
+        framesOfPicture = 0;
+        free(texture);
+        texture = Pcx_loadNoPalette(rates[picture].name, 65536, archiveData);
+    } else if (strcmp(what, "fade-out begin") == 0) {
+        fadeOutStart = frameCount;
+    } else if (strcmp(what, "fade-in step") == 0 || strcmp(what, "fade-out step") == 0) {
+        ticksBefore = lastTicks;
+        lastTicks = int32_t(value) + (what[5] == 'o' ? fadeOutStart : 0);
+        framesOfPicture++;
+    }
+}
+
+static void CheckPlasmaFrame(const uint32_t *, int width, int)
+{
+    // Between pictures the screen is cleared before the next is loaded.
+    if (width != 320 || framesOfPicture == 0 || std::all_of(vgaScreen, vgaScreen + 64000, [](uint8_t v) { return v == 0; }))
+        return;
+    const PlasmaRates &r = rates[picture];
+    uint8_t p = 0, q = 0;
+    if (framesOfPicture > 1) {
+        p = uint8_t(r.pPerTick * ticksBefore);
+        q = uint8_t(r.qPerTick * ticksBefore);
+    }
+    static uint8_t expected[64000];
+    r.draw(expected, texture, p, q);
+    framesWrong += memcmp(expected, vgaScreen, 64000) != 0;
+    framesChecked++;
+}
+
+TEST(PlasmaPart, EveryFrameShowsItsPictureAtThePhasesOfItsTicks)
+{
+    ChildResult r = Test_runChild([] {
+        Test_bootShow(true);
+        Trace_setProbe(FollowPlasma);
+        Present_setCapture(CheckPlasmaFrame);
+        Plasma_run();
+        printf("pictures=%d frames=%d wrong=%d\n", picture + 1, framesChecked > 500, framesWrong);
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "pictures=5 frames=1 wrong=0\n");
+}
