@@ -3,6 +3,9 @@
 // on the virtual clock with the default archive and the second module,
 // with and without a key, and with a damaged map.
 #include "archive/archive.h"
+#include "archive/pcx.h"
+#include "display/host/present.h"
+#include "effects/fx.h"
 #include "display/host/host.h"
 #include "display/host/trace.h"
 #include "display/video.h"
@@ -229,4 +232,63 @@ TEST(Tunnel, DamagedMapsEndTheProgramNamingTheEntry)
         EXPECT_EQ(r.status, 2) << c.entry;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     }
+}
+
+// The first tunnel draws its map straight onto the screen: each frame is
+// "hule4.pcx" warped at phase 4 x ticks, looked up through "flattun1.map"
+// scrolled by s rows and s columns, s = trunc(ticks x 0.5) of the frame
+// before (0 for the first).
+static std::vector<uint16_t> firstMap;
+static std::vector<uint8_t> firstPicture, warped;
+static bool inFirstSection;
+static int32_t pendingTicks = -1, scrollTicks = -1;
+static int firstFrames, firstWrong;
+
+static void FollowFirstSection(const char *event)
+{
+    if (strncmp(event, "wait position>=19 end", 21) == 0)
+        inFirstSection = true;
+    else if (strncmp(event, "timer rate=30000", 16) == 0)
+        inFirstSection = false;  // the first passage
+}
+
+static void CheckFirstSection(const uint32_t *, int width, int)
+{
+    if (width != 320 || !inFirstSection)
+        return;
+    // Only the screen cleared before the first frame and before the passage is all 0.
+    bool cleared = std::all_of(vgaScreen, vgaScreen + 64000, [](uint8_t v) { return v == 0; });
+    if (pendingTicks >= 0 && !cleared) {
+        // The frame drawn in the pass that read pendingTicks.
+        Fx_textureWarp(warped.data(), firstPicture.data(), uint8_t(4 * pendingTicks), uint8_t(4 * pendingTicks));
+        uint8_t s = scrollTicks < 0 ? 0 : uint8_t(int32_t(scrollTicks * 0.5));
+        int wrong = 0;
+        for (int i = 0; i < 64000; i++)
+            wrong += vgaScreen[i] != warped[uint16_t(firstMap[i] + s * 257)];
+        firstWrong += wrong != 0;
+        firstFrames++;
+        scrollTicks = pendingTicks;
+    }
+    if (!cleared || pendingTicks < 0)
+        pendingTicks = frameCount;  // what the next pass reads
+}
+
+TEST(Tunnel, FirstTunnelScrollsHalfARowATickAndWarpsFourPhasesATick)
+{
+    ChildResult r = Test_runChild([] {
+        BootSecondModule();
+        Fx_buildWarpTables();
+        Archive_loadWords("flattun1.map", archiveData, &firstMap);
+        uint8_t *picture = Pcx_loadNoPalette("hule4.pcx", 65536, archiveData);
+        firstPicture.assign(picture, picture + 65536);
+        free(picture);
+        warped.resize(65536);
+        Trace_setListener(FollowFirstSection);
+        Present_setCapture(CheckFirstSection);
+        Tunnel_run();
+        printf("frames=%d wrong=%d\n", firstFrames > 600, firstWrong);
+        Scene_teardown();
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "frames=1 wrong=0\n");
 }
