@@ -41,7 +41,7 @@ static double frameTime;               // t of the frame drawn last
 
 static void KeepFrameTime(const char *what, double value)
 {
-    if (strcmp(what, "frame time") == 0)
+    if (strncmp(what, "frame time", 10) == 0)  // cleared or not
         frameTime = value;
 }
 
