@@ -567,3 +567,24 @@ TEST(Timetable, CreditsOverTheClosingScene)
                     },
                     {TICK_30});
 }
+
+// The end picture at 32 ticks a second: its fade-in of 16 ticks once the
+// music reaches position 30, its fade-out of 16 steps, to 17 ticks, once the
+// row is 16 or more.
+TEST(Timetable, TheEndPicture)
+{
+    Course course = Play([] {
+        BootModule(2);
+        Pic_showTheEnd();
+    });
+    ExpectTimetable(course,
+                    {
+                        {.what = "save black"},
+                        {.what = "fade-in begin", .value = 16, .stepsEnd = STEPS_UP_TO, .end = 15},
+                        {.what = "wait position", .value = 30, .position = 30},
+                        {.what = "fade-out begin", .value = 16, .stepsEnd = STEPS_UP_TO, .end = 16},
+                        {.what = "wait position", .value = 30, .position = 30},
+                        {.what = "wait row", .value = 16, .position = 30, .row = 16},
+                    },
+                    {{"Timer_frameTick", 32000}});
+}
