@@ -67,8 +67,8 @@ TEST(OpeningScene, CreditPicturesFollowTheMusic)
                 int first = s.position == 2 ? 0 : 2;
                 want = s.row < 54 ? first : (s.row >= 64 && s.row < 118) ? first + 1 : -1;
             }
-            // The frame's poll may differ from the next one's by a row at a border.
-            wrong += s.overlay != want && s.overlay != -1;
+            // The copies still hold the poll of the frame shown.
+            wrong += s.overlay != want;
             if (s.overlay >= 0)
                 shown[s.overlay]++;
         }
