@@ -292,3 +292,76 @@ TEST(Tunnel, FirstTunnelScrollsHalfARowATickAndWarpsFourPhasesATick)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "frames=1 wrong=0\n");
 }
+
+// The third tunnel: "hule2.pcx" through "flattun.map", its columns 10..309
+// waved over all rows (line k reads wavePhase + 10 (k - 9)), the border left
+// black. Its scroll goes on from the second tunnel's last frame: s is never
+// reset between sections.
+static std::vector<uint16_t> thirdMap;
+static std::vector<uint8_t> thirdPicture, mapped;
+static int section;                 // 1..4 while a tunnel draws, 0 in the passages
+static int32_t ticksRead = -1, wavesRead, scrolledTicks = -1;
+static int thirdFrames, thirdWrong;
+static bool lastCleared = true;
+
+static void FollowSections(const char *event)
+{
+    if (strncmp(event, "wait position>=19 end", 21) == 0)
+        section = 1;
+    else if (strncmp(event, "timer rate=30000", 16) == 0)
+        section = -section;  // a passage after section -section
+    else if (strncmp(event, "timer rate=70000", 16) == 0 && section < 0)
+        section = 1 - section;
+}
+
+static void CheckThirdSection(const uint32_t *, int width, int)
+{
+    if (width != 320 || section <= 0)
+        return;
+    bool cleared = std::all_of(vgaScreen, vgaScreen + 64000, [](uint8_t v) { return v == 0; });
+    if (ticksRead >= 0 && !cleared) {
+        // The frame drawn in the pass that read ticksRead and wavesRead.
+        if (section == 3) {
+            uint8_t s = scrolledTicks < 0 ? 0 : uint8_t(int32_t(scrolledTicks * 0.5));
+            for (int i = 0; i < 64000; i++)
+                mapped[i] = thirdPicture[uint16_t(thirdMap[i] + s * 257)];
+            int wrong = 0, p = wavesRead;
+            for (int x = 0; x < 320; x++) {
+                int d = 0;
+                if (x >= 10 && x < 310) {
+                    p += 10;
+                    d = tunnelWave[Fx_wrap(p, 359)];
+                }
+                for (int y = 0; y < 200; y++)
+                    wrong += vgaScreen[y * 320 + x] != (x >= 10 && x < 310 ? mapped[y * 320 + x + d] : 0);
+            }
+            thirdWrong += wrong != 0;
+            thirdFrames++;
+        }
+        scrolledTicks = ticksRead;
+    } else if (cleared && !lastCleared) {
+        scrolledTicks = ticksRead;  // a section's last frame, cleared before it was shown
+    }
+    lastCleared = cleared;
+    ticksRead = frameCount;  // what the next pass reads
+    wavesRead = wavePhase;
+}
+
+TEST(Tunnel, ThirdTunnelWavesItsColumnsAndScrollsOnFromTheSecond)
+{
+    ChildResult r = Test_runChild([] {
+        BootSecondModule();
+        Archive_loadWords("flattun.map", archiveData, &thirdMap);
+        uint8_t *picture = Pcx_loadNoPalette("hule2.pcx", 65536, archiveData);
+        thirdPicture.assign(picture, picture + 65536);
+        free(picture);
+        mapped.resize(64000);
+        Trace_setListener(FollowSections);
+        Present_setCapture(CheckThirdSection);
+        Tunnel_run();
+        printf("frames=%d wrong=%d\n", thirdFrames > 300, thirdWrong);
+        Scene_teardown();
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "frames=1 wrong=0\n");
+}
