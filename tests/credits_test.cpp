@@ -1,16 +1,16 @@
 // The credits: the glow pass, the layout of the text, and the part on the
 // virtual clock over the closing scene, ended by a key.
 #include "archive/archive.h"
-#include "display/host/clock.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
-#include "display/host/trace.h"
 #include "display/palette.h"
 #include "display/video.h"
 #include "music/music.h"
 #include "music/timing.h"
 #include "scenes/scene.h"
 #include "scenes/scenes.h"
+#include "sys/clock.h"
+#include "sys/trace.h"
 #include "testing.h"
 #include "text/credits.h"
 #include "text/font.h"

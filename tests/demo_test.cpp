@@ -3,6 +3,7 @@
 #include "app/checks.h"
 #include "app/demo.h"
 #include "display/host/vpc.h"
+#include "sys/fatal.h"
 #include "testing.h"
 
 #include <cstring>

@@ -6,13 +6,13 @@
 #include "archive/pcx.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
-#include "display/host/trace.h"
 #include "display/palette.h"
 #include "display/video.h"
 #include "music/timing.h"
 #include "scenes/material.h"
 #include "scenes/scene.h"
 #include "scenes/scenes.h"
+#include "sys/trace.h"
 #include "testing.h"
 
 #include <algorithm>

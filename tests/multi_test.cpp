@@ -2,17 +2,17 @@
 // first module: with a key waiting it loads its pictures and draws nothing;
 // played through, its phases last as long as their tick counts say, their
 // frames are rich, and two runs show the same frames.
-#include "effects/effects.h"
 #include "archive/archive.h"
 #include "archive/pcx.h"
-#include "display/host/clock.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
-#include "display/host/trace.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "effects/effects.h"
 #include "music/music.h"
 #include "music/timing.h"
+#include "sys/clock.h"
+#include "sys/trace.h"
 #include "testing.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 // first module: the credit pictures on their music cues, the hold that ends
 // past position 3, the white-out, and a key that stops the drawing.
 #include "archive/archive.h"
-#include "display/host/clock.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
 #include "display/palette.h"
@@ -10,6 +9,7 @@
 #include "display/video.h"
 #include "music/timing.h"
 #include "scenes/scenes.h"
+#include "sys/clock.h"
 #include "testing.h"
 
 #include <algorithm>

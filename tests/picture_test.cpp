@@ -1,11 +1,11 @@
 // The picture screens on the virtual clock, with the default archive's pictures.
 #include "archive/archive.h"
-#include "display/host/clock.h"
 #include "display/host/vpc.h"
 #include "display/palette.h"
 #include "display/picture.h"
 #include "display/video.h"
 #include "music/timing.h"
+#include "sys/clock.h"
 #include "testing.h"
 
 #include <cmath>

@@ -1,18 +1,18 @@
 // The plasma: its tables, the row and column rules of the five renderers,
 // the length of a fade-out, and the whole part on the virtual clock with the
 // show's archive and first module, with and without a key waiting.
-#include "effects/plasma.h"
-#include "effects/effects.h"
 #include "archive/archive.h"
 #include "archive/pcx.h"
-#include "display/host/clock.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
-#include "display/host/trace.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "effects/effects.h"
+#include "effects/plasma.h"
 #include "music/music.h"
 #include "music/timing.h"
+#include "sys/clock.h"
+#include "sys/trace.h"
 #include "testing.h"
 
 #include <algorithm>

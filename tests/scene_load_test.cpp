@@ -4,19 +4,19 @@
 // world, waits for its cue, fades the picture out in its ticks and switches
 // to mode 13h with the world's palette, in the order its row says. Also the
 // first camera placement, the failures, and the teardown.
-#include "scenes/material.h"
-#include "scenes/scene.h"
 #include "archive/archive.h"
 #include "content/pictures/pcxw.h"
 #include "content/scenes/tds_writer.h"
-#include "display/host/clock.h"
-#include "display/host/dosfile.h"
-#include "display/host/trace.h"
 #include "display/palette.h"
 #include "display/picture.h"
 #include "display/video.h"
 #include "music/music.h"
 #include "music/timing.h"
+#include "scenes/material.h"
+#include "scenes/scene.h"
+#include "sys/clock.h"
+#include "sys/dosfile.h"
+#include "sys/trace.h"
 #include "testing.h"
 
 #include <cmath>

@@ -2,17 +2,17 @@
 // presentations, and every scene's phases with their timings — where each
 // fade-in, hold and fade-out ends, what the palette does meanwhile, and how
 // a waiting key ends every phase without another frame.
-#include "scenes/material.h"
-#include "scenes/scene.h"
 #include "archive/archive.h"
 #include "content/pictures/pcxw.h"
 #include "content/scenes/tds_writer.h"
-#include "display/host/clock.h"
 #include "display/host/host.h"
 #include "display/palette.h"
 #include "display/video.h"
 #include "music/music.h"
 #include "music/timing.h"
+#include "scenes/material.h"
+#include "scenes/scene.h"
+#include "sys/clock.h"
 #include "testing.h"
 
 #include <algorithm>

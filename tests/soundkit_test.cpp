@@ -1,10 +1,10 @@
 // The sound kit and the music layer on the virtual clock: positions against
 // an independent player, waits, timer rates, the fade-out, and whole runs of
 // the program with good, broken and missing modules.
-#include "display/host/clock.h"
 #include "display/host/host.h"
 #include "music/music.h"
 #include "music/timing.h"
+#include "sys/clock.h"
 #include "testing.h"
 
 #include <cmath>

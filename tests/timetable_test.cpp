@@ -5,16 +5,16 @@
 // time. The parts report their course through the trace's probe; one table
 // row stands for each phase, in the order the part runs them.
 #include "archive/archive.h"
-#include "display/host/clock.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
-#include "display/host/trace.h"
 #include "display/picture.h"
 #include "effects/effects.h"
 #include "music/music.h"
 #include "music/timing.h"
 #include "scenes/scene.h"
 #include "scenes/scenes.h"
+#include "sys/clock.h"
+#include "sys/trace.h"
 #include "text/credits.h"
 #include "testing.h"
 

@@ -7,7 +7,6 @@
 #include "display/host/present.h"
 #include "effects/fx.h"
 #include "display/host/host.h"
-#include "display/host/trace.h"
 #include "display/video.h"
 #include "effects/effects.h"
 #include "effects/tunnel.h"
@@ -15,6 +14,7 @@
 #include "music/timing.h"
 #include "scenes/scene.h"
 #include "scenes/scenes.h"
+#include "sys/trace.h"
 #include "testing.h"
 
 #include <algorithm>

@@ -32,12 +32,6 @@ void Demo_checkCpu()
     }
 }
 
-void Demo_fatal(const char *message)
-{
-    printf("\n\nFATAL! : %s\n", message);
-    exit(1);
-}
-
 void Demo_printEndText()
 {
     static const char rule[] = "#----------------------------------------------------------------------#\n";

@@ -1,4 +1,4 @@
-// Start-up checks, the fatal exit of the scenes and the closing text.
+// Start-up checks and the closing text.
 #pragma once
 #include <cstddef>
 
@@ -6,5 +6,4 @@ constexpr size_t DEMO_MEMORY_NEEDED = 12582912;  // 12 MB in one block
 
 bool Demo_checkMemory(size_t bytes);  // true when the block could NOT be allocated
 void Demo_checkCpu();                 // refuses a 386 (exit status 0)
-[[noreturn]] void Demo_fatal(const char *message);
 void Demo_printEndText();

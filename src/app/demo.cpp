@@ -4,13 +4,13 @@
 #include "demo.h"
 #include "checks.h"
 #include "archive/archive.h"
-#include "display/host/trace.h"
 #include "display/input.h"
 #include "display/picture.h"
 #include "display/video.h"
 #include "effects/effects.h"
 #include "music/music.h"
 #include "scenes/scenes.h"
+#include "sys/trace.h"
 #include "text/credits.h"
 
 #include <cstdio>

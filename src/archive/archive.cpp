@@ -1,7 +1,7 @@
 // See archive.h.
 #include "archive.h"
 #include "scramble.h"
-#include "display/host/dosfile.h"
+#include "sys/dosfile.h"
 
 #include <cstdlib>
 #include <cstring>

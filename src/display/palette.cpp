@@ -1,7 +1,7 @@
 // See palette.h. All palette access goes through the DAC ports.
 #include "palette.h"
-#include "host/trace.h"
 #include "host/vpc.h"
+#include "sys/trace.h"
 
 #include <cmath>
 

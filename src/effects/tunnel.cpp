@@ -6,12 +6,12 @@
 #include "fx.h"
 #include "archive/archive.h"
 #include "archive/pcx.h"
-#include "app/checks.h"
 #include "display/input.h"
 #include "display/palette.h"
 #include "display/video.h"
 #include "music/timing.h"
 #include "scenes/scenes.h"
+#include "sys/fatal.h"
 
 #include <cmath>
 #include <cstdio>

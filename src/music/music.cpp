@@ -1,10 +1,10 @@
 // See music.h.
 #include "music.h"
 #include "archive/archive.h"
-#include "display/host/dosfile.h"
 #include "display/host/host.h"
-#include "display/host/trace.h"
 #include "display/video.h"
+#include "sys/dosfile.h"
+#include "sys/trace.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "timing.h"
 #include "music.h"
 #include "display/host/host.h"
-#include "display/host/trace.h"
+#include "sys/trace.h"
 
 std::atomic<int32_t> frameCount;
 std::atomic<int32_t> wavePhase;

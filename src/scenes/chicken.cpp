@@ -5,8 +5,8 @@
 #include "chicken.h"
 #include "scenes.h"
 #include "scene.h"
-#include "app/checks.h"
 #include "effects/fx.h"
+#include "sys/fatal.h"
 #include "material.h"
 
 #include <cstdlib>

@@ -3,11 +3,11 @@
 // tables are only stored; the picture comes from the texels alone.
 #include "material.h"
 #include "scene.h"
-#include "app/checks.h"
 #include "archive/archive.h"
 #include "archive/pcx.h"
-#include "display/host/dosfile.h"
 #include "display/palette.h"
+#include "sys/dosfile.h"
+#include "sys/fatal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,11 +3,11 @@
 // anywhere. A frame is drawn off screen and copied in one block, without
 // waiting for the retrace.
 #include "scene.h"
-#include "display/host/trace.h"
 #include "display/input.h"
 #include "display/palette.h"
 #include "display/video.h"
 #include "music/timing.h"
+#include "sys/trace.h"
 
 #include <cmath>
 #include <cstdlib>

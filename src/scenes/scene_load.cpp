@@ -4,13 +4,13 @@
 // swap the picture for the 320 x 200 mode with the world's palette.
 #include "scene.h"
 #include "material.h"
-#include "app/checks.h"
 #include "archive/archive.h"
-#include "display/host/dosfile.h"
 #include "display/palette.h"
 #include "display/picture.h"
 #include "display/video.h"
 #include "music/timing.h"
+#include "sys/dosfile.h"
+#include "sys/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,11 +3,11 @@
 // give the same bytes on any machine.
 #include "record.h"
 #include "app/demo.h"
-#include "display/host/clock.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
-#include "display/host/trace.h"
 #include "music/soundkit/soundkit.h"
+#include "sys/clock.h"
+#include "sys/trace.h"
 
 #include <cstdio>
 #include <cstdlib>

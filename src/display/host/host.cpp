@@ -1,9 +1,9 @@
 // See host.h.
 #include "host.h"
-#include "clock.h"
-#include "dosfile.h"
+#include "sys/clock.h"
+#include "sys/dosfile.h"
 #include "present.h"
-#include "trace.h"
+#include "sys/trace.h"
 #include "vpc.h"
 
 #include <atomic>

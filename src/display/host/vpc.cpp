@@ -1,7 +1,7 @@
 // The virtual PC's memory, interrupts and ports. See vpc.h.
 #include "vpc.h"
 #include "host.h"
-#include "trace.h"
+#include "sys/trace.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The sound kit's life: start-up, detection, initialisation and close.
 #include "kit_local.h"
-#include "display/host/clock.h"
+#include "sys/clock.h"
 
 #include <SDL.h>
 #include <cstring>

@@ -2,7 +2,7 @@
 // nowhere in real time, so cues still come), and the virtual clock's
 // recorder, which renders in lockstep with virtual time (timer.cpp).
 #include "kit_local.h"
-#include "display/host/clock.h"
+#include "sys/clock.h"
 
 #include <SDL.h>
 #include <chrono>

@@ -2,7 +2,7 @@
 // module while it plays; the main thread loads before play and frees after
 // stop, and learns the position from stamps, never from the module itself.
 #include "kit_local.h"
-#include "display/host/dosfile.h"
+#include "sys/dosfile.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 #include <algorithm>

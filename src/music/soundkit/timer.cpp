@@ -3,7 +3,7 @@
 // on the virtual clock ticks fire at their exact frame as time is advanced,
 // with the audio rendered up to each tick first.
 #include "kit_local.h"
-#include "display/host/clock.h"
+#include "sys/clock.h"
 
 #include <chrono>
 #include <condition_variable>
