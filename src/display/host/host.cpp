@@ -1,5 +1,6 @@
 // See host.h.
 #include "host.h"
+#include "sys/chatter.h"
 #include "sys/clock.h"
 #include "sys/dosfile.h"
 #include "present.h"
@@ -46,6 +47,7 @@ void Host_init()
 {
     const char *clockName = getenv("AUBADE_CLOCK");
     Clock_init(clockName && !strcmp(clockName, "virtual"));
+    Chatter_init();
     host = {};
     host.keyAt = -1;
     const char *keyAt = getenv("AUBADE_KEY_AT");
@@ -64,6 +66,8 @@ void Host_init()
         scale = PRESENT_NEAREST;
     else if (s && !strcmp(s, "linear"))
         scale = PRESENT_LINEAR;
+    else if (s && !strcmp(s, "crt"))
+        scale = PRESENT_CRT;
     Present_init(video, scale);
     Trace_open(getenv("AUBADE_TRACE"));
 

@@ -7,7 +7,7 @@
 // frame is never shown half drawn or with a half-written palette.
 #pragma once
 
-void Host_init();                  // reads AUBADE_VIDEO, AUBADE_SCALE, AUBADE_KEY_AT, AUBADE_CLOCK, AUBADE_TRACE
+void Host_init();                  // reads AUBADE_VIDEO, AUBADE_SCALE (sharp, nearest, linear, crt), AUBADE_KEY_AT, AUBADE_CLOCK, AUBADE_TRACE
 void Host_shutdown();              // closes the window and the trace
 bool Host_keyTest();               // INT 21h function 0Bh: paces to the display; true once a key came
 void Host_pollPoint();             // a music poll: about a millisecond

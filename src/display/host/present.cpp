@@ -1,10 +1,17 @@
 // See present.h. SDL is touched only here, on the main thread.
 #include "present.h"
+#include "sys/chatter.h"
+#include "crt.h"
+#include "shot.h"
+#include "sys/trace.h"
 #include "vpc.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 static struct {
@@ -15,9 +22,12 @@ static struct {
     SDL_Renderer *renderer;
     SDL_Texture *screen;   // the screen at its own size
     SDL_Texture *scaled;   // sharp scaling: the screen blown up by whole numbers, nearest
+    SDL_Texture *crt;      // the CRT look: the screen's width, its lines as bands of rows
     int screenWidth, screenHeight;
     int scaledWidth, scaledHeight;
+    int crtRows;           // rows per screen line in crt
     std::vector<uint32_t> pixels;
+    std::vector<uint32_t> crtPixels;
     PresentCapture capture;
     bool fullscreen;
 } pr;
@@ -40,8 +50,10 @@ static void DestroyTextures()
         SDL_DestroyTexture(pr.screen);
     if (pr.scaled)
         SDL_DestroyTexture(pr.scaled);
-    pr.screen = pr.scaled = nullptr;
-    pr.screenWidth = pr.screenHeight = pr.scaledWidth = pr.scaledHeight = 0;
+    if (pr.crt)
+        SDL_DestroyTexture(pr.crt);
+    pr.screen = pr.scaled = pr.crt = nullptr;
+    pr.screenWidth = pr.screenHeight = pr.scaledWidth = pr.scaledHeight = pr.crtRows = 0;
 }
 
 static void CloseWindow()
@@ -57,18 +69,17 @@ static void CloseWindow()
 
 static void OpenWindow()
 {
-    if (!pr.sdlStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            fprintf(stderr, "No window: %s\n", SDL_GetError());
-            pr.video = PRESENT_NONE;
-            return;
-        }
+    // Video drivers that do not find their display say so on stderr
+    // (libwayland does); we say it once, in our own words.
+    Chatter_hush();
+    if (!pr.sdlStarted && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         pr.sdlStarted = true;
-    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (pr.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    pr.window = SDL_CreateWindow("Aubade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, flags);
+    if (pr.sdlStarted)
+        pr.window = SDL_CreateWindow("Aubade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, flags);
     if (pr.window)
         pr.renderer = SDL_CreateRenderer(pr.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    Chatter_release();
     if (!pr.renderer) {
         fprintf(stderr, "No window: %s\n", SDL_GetError());
         CloseWindow();
@@ -80,10 +91,12 @@ static void OpenWindow()
 
 void Present_shutdown()
 {
+    Chatter_hush();
     CloseWindow();
     if (pr.sdlStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     pr.sdlStarted = false;
+    Chatter_release();
 }
 
 void Present_modeChanged()
@@ -119,7 +132,7 @@ static void Convert(uint32_t *out)
 static SDL_Rect OutputRect(int windowWidth, int windowHeight, int screenHeight)
 {
     int h = std::min(windowHeight, windowWidth * 3 / 4);
-    if (pr.scale == PRESENT_SHARP && h >= screenHeight)
+    if ((pr.scale == PRESENT_SHARP || pr.scale == PRESENT_CRT) && h >= screenHeight)
         h = h / screenHeight * screenHeight;
     int w = h * 4 / 3;
     return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
@@ -155,7 +168,26 @@ void Present_frame()
     SDL_SetRenderDrawColor(pr.renderer, 0, 0, 0, 255);
     SDL_RenderClear(pr.renderer);
     SDL_Texture *source = pr.screen;
-    if (pr.scale == PRESENT_SHARP) {
+    if (pr.scale == PRESENT_CRT) {
+        // The bands of rows are made here at the screen's width; the renderer
+        // only stretches them, linearly, which softens each line sideways.
+        int rows = Crt_rowsPerLine(out.h, d.height);
+        if (pr.crtRows != rows) {
+            if (pr.crt)
+                SDL_DestroyTexture(pr.crt);
+            pr.crt = SDL_CreateTexture(pr.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, d.width,
+                                       d.height * rows);
+            if (pr.crt)
+                SDL_SetTextureScaleMode(pr.crt, SDL_ScaleModeLinear);
+            pr.crtRows = rows;
+            pr.crtPixels.resize(size_t(d.width) * d.height * rows);
+        }
+        if (pr.crt) {
+            Crt_expand(pr.pixels.data(), d.width, d.height, rows, pr.crtPixels.data());
+            SDL_UpdateTexture(pr.crt, nullptr, pr.crtPixels.data(), d.width * 4);
+            source = pr.crt;
+        }
+    } else if (pr.scale == PRESENT_SHARP) {
         // Blow the screen up by whole numbers with nearest, then let linear
         // filtering cover only the last fraction: crisp pixels, even widths.
         int sx = std::max(1, (out.w + d.width - 1) / d.width);
@@ -180,6 +212,51 @@ void Present_frame()
     SDL_RenderPresent(pr.renderer);
 }
 
+// What a key press means. Alt+Enter and the screenshot keys belong to the
+// host, as in DOS emulators; modifier keys alone are not keystrokes either.
+enum KeyRole { KEY_PROGRAM, KEY_FULLSCREEN, KEY_SCREENSHOT, KEY_NONE };
+
+static KeyRole RoleOfKey(SDL_Keycode k, Uint16 mod)
+{
+    if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT))
+        return KEY_FULLSCREEN;
+    if (k == SDLK_F12 || (k == SDLK_F5 && (mod & KMOD_CTRL)))
+        return KEY_SCREENSHOT;
+    if (k == SDLK_LALT || k == SDLK_RALT || k == SDLK_LCTRL || k == SDLK_RCTRL || k == SDLK_LSHIFT ||
+        k == SDLK_RSHIFT || k == SDLK_LGUI || k == SDLK_RGUI)
+        return KEY_NONE;
+    return KEY_PROGRAM;
+}
+
+// The screen as it is now, into the current directory.
+static void SaveScreenshot()
+{
+    VpcDisplay d = Vpc_display();
+    if (d.mode == VPC_MODE_TEXT)
+        return;
+    std::vector<uint32_t> screen(size_t(d.width) * d.height), large(size_t(SHOT_WIDTH) * SHOT_HEIGHT);
+    Convert(screen.data());
+    if (pr.scale == PRESENT_CRT) {
+        int rows = Crt_rowsPerLine(SHOT_HEIGHT, d.height);
+        std::vector<uint32_t> bands(screen.size() * rows);
+        Crt_expand(screen.data(), d.width, d.height, rows, bands.data());
+        Shot_scaleSharp(bands.data(), d.width, d.height * rows, large.data(), SHOT_WIDTH, SHOT_HEIGHT);
+    } else {
+        Shot_scaleSharp(screen.data(), d.width, d.height, large.data(), SHOT_WIDTH, SHOT_HEIGHT);
+    }
+    char dir[PATH_MAX];
+    if (!getcwd(dir, sizeof dir))
+        snprintf(dir, sizeof dir, ".");
+    int n = Shot_save(dir, screen.data(), d.width, d.height, large.data());
+    if (n < 0) {
+        fprintf(stderr, "Screenshot not saved: cannot write in %s\n", dir);
+        return;
+    }
+    Trace_event("screenshot %d", n);
+    fprintf(stderr, "Screenshot: %s/%s (%d x %d) and %s/%s (4:3)\n", dir, Shot_name(n, false).c_str(), d.width,
+            d.height, dir, Shot_name(n, true).c_str());
+}
+
 bool Present_pumpEvents()
 {
     if (!pr.window)
@@ -191,15 +268,19 @@ bool Present_pumpEvents()
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             key = true;
         } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-            // Alt+Enter belongs to the host, as in DOS emulators; modifier
-            // keys alone are not keystrokes for the program either.
-            SDL_Keycode k = e.key.keysym.sym;
-            if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+            switch (RoleOfKey(e.key.keysym.sym, e.key.keysym.mod)) {
+            case KEY_FULLSCREEN:
                 pr.fullscreen = !pr.fullscreen;
                 SDL_SetWindowFullscreen(pr.window, pr.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            } else if (k != SDLK_LALT && k != SDLK_RALT && k != SDLK_LCTRL && k != SDLK_RCTRL &&
-                       k != SDLK_LSHIFT && k != SDLK_RSHIFT && k != SDLK_LGUI && k != SDLK_RGUI) {
+                break;
+            case KEY_SCREENSHOT:
+                SaveScreenshot();
+                break;
+            case KEY_PROGRAM:
                 key = true;
+                break;
+            case KEY_NONE:
+                break;
             }
         }
     }

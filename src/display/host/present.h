@@ -4,7 +4,7 @@
 #include <cstdint>
 
 enum PresentVideo { PRESENT_WINDOW, PRESENT_FULLSCREEN, PRESENT_NONE };
-enum PresentScale { PRESENT_SHARP, PRESENT_NEAREST, PRESENT_LINEAR };
+enum PresentScale { PRESENT_SHARP, PRESENT_NEAREST, PRESENT_LINEAR, PRESENT_CRT };
 
 // Called with every frame shown, as 0x00RRGGBB pixels at the screen's own size.
 typedef void (*PresentCapture)(const uint32_t *pixels, int width, int height);
@@ -13,6 +13,7 @@ void Present_init(PresentVideo video, PresentScale scale);
 void Present_shutdown();
 void Present_modeChanged();      // opens the window at the first graphics mode, closes it at text mode
 void Present_frame();            // shows the screen through the DAC as it is now
-bool Present_pumpEvents();       // true when the user pressed a key or closed the window
+bool Present_pumpEvents();       // true when the user pressed a key or closed the window;
+                                 // F12 and Ctrl+F5 save a screenshot instead (shot.h)
 double Present_refreshRate();    // of the display the window is on; 70 without a window
 void Present_setCapture(PresentCapture capture);

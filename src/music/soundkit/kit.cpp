@@ -1,11 +1,10 @@
 // The sound kit's life: start-up, detection, initialisation and close.
 #include "kit_local.h"
+#include "sys/chatter.h"
 #include "sys/clock.h"
 
 #include <SDL.h>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 KitSettings kitSettings;
 int kitLastError;
@@ -57,15 +56,11 @@ bool Sound_detect()
     if (Clock_isVirtual())
         return true;
     // Probing a machine without sound makes ALSA complain on stderr at
-    // length; the answer is all we want, so its chatter goes to /dev/null.
-    int savedStderr = dup(STDERR_FILENO);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDERR_FILENO);
-    close(devnull);
+    // length; the answer is all we want, so its chatter goes to the trace.
+    Chatter_hush();
     bool found = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && ProbeDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    dup2(savedStderr, STDERR_FILENO);
-    close(savedStderr);
+    Chatter_release();
     detected = found;
     return found;
 }

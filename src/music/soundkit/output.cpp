@@ -2,6 +2,7 @@
 // nowhere in real time, so cues still come), and the virtual clock's
 // recorder, which renders in lockstep with virtual time (timer.cpp).
 #include "kit_local.h"
+#include "sys/chatter.h"
 #include "sys/clock.h"
 
 #include <SDL.h>
@@ -50,7 +51,11 @@ static void SilentLoop()
 
 static bool OpenDevice()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    // Audio back ends talk on stderr while they look for a server or card.
+    Chatter_hush();
+    bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    Chatter_release();
+    if (!started)
         return Kit_fail(38);  // Invalid device used
     out.audioSubsystem = true;
     SDL_AudioSpec want = {}, have = {};
@@ -60,7 +65,9 @@ static bool OpenDevice()
     want.samples = Uint16(kitSettings.bufferFrames);
     want.callback = DeviceCallback;
     const char *name = kitSettings.device == KIT_DEVICE_NAMED ? kitSettings.deviceName.c_str() : nullptr;
+    Chatter_hush();
     out.device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    Chatter_release();
     if (out.device == 0)
         return Kit_fail(21);  // Sound Device hardware failure
     out.deviceQueueFrames = have.samples;
@@ -90,12 +97,14 @@ void Output_close()
         out.silentRunning = false;
         out.silentThread.join();
     }
+    Chatter_hush();
     if (out.device)
         SDL_CloseAudioDevice(out.device);
     out.device = 0;
     if (out.audioSubsystem)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     out.audioSubsystem = false;
+    Chatter_release();
 }
 
 int64_t Output_heardFrame()
