@@ -2,6 +2,7 @@
 #include "record.h"
 
 #include <cstdio>
+#include <cstring>
 #include <png.h>
 
 bool Png_write(const std::string &path, const RgbImage &image)
@@ -30,16 +31,35 @@ bool Png_write(const std::string &path, const RgbImage &image)
 RgbImage Record_toAspect(const uint32_t *pixels, int width, int height)
 {
     // Every screen fills a 4:3 frame: 320 x 200 has tall pixels, 640 x 480 square ones.
-    RgbImage out = {640, 480, std::vector<uint8_t>(640 * 480 * 3)};
-    uint8_t *p = out.rgb.data();
-    for (int y = 0; y < 480; y++) {
-        const uint32_t *row = pixels + size_t(y * height / 480) * width;
-        for (int x = 0; x < 640; x++) {
-            uint32_t c = row[x * width / 640];
+    RgbImage out = {640, 480, {}};
+    Record_scaleNearest(pixels, width, height, &out);
+    return out;
+}
+
+void Record_scaleNearest(const uint32_t *pixels, int width, int height, RgbImage *out)
+{
+    // Output rows that come from the same screen line are copies of the first.
+    static std::vector<int> columns;  // screen column of each output column; kept between frames
+    columns.resize(size_t(out->width));
+    for (int x = 0; x < out->width; x++)
+        columns[x] = int(int64_t(x) * width / out->width);
+    size_t rowBytes = size_t(out->width) * 3;
+    out->rgb.resize(rowBytes * out->height);
+    int lastLine = -1;
+    for (int y = 0; y < out->height; y++) {
+        uint8_t *p = &out->rgb[rowBytes * y];
+        int line = int(int64_t(y) * height / out->height);
+        if (line == lastLine) {
+            memcpy(p, p - rowBytes, rowBytes);
+            continue;
+        }
+        lastLine = line;
+        const uint32_t *row = pixels + size_t(line) * width;
+        for (int x = 0; x < out->width; x++) {
+            uint32_t c = row[columns[x]];
             *p++ = uint8_t(c >> 16);
             *p++ = uint8_t(c >> 8);
             *p++ = uint8_t(c);
         }
     }
-    return out;
 }

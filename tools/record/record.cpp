@@ -9,11 +9,15 @@
 #include "sys/clock.h"
 #include "sys/trace.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 static struct {
     double until;        // seconds, < 0 to run to the end
@@ -22,17 +26,56 @@ static struct {
     std::string sheet;
     std::string wav;
     std::string video;
+    VideoFormat format;
     bool keyAfterCredits;
     int64_t nextFrame;   // milliseconds of the next frame to keep
-    int64_t shown;       // frames presented so far
     bool lastModule;     // the credits' module was loaded
     bool finished;
-} rec = {-1, "", 10.0, "", "", "", false, 0, 0, false, false};
+} rec = {.until = -1, .framesDir = "", .every = 10.0, .sheet = "", .wav = "", .video = "", .format = VIDEO_DEFAULT,
+         .keyAfterCredits = false, .nextFrame = 0, .lastModule = false, .finished = false};
+
+// The video shows at each of its instants the frame that was on screen then:
+// the last frame presented is held until the next one comes.
+static struct {
+    std::vector<uint32_t> held;  // the frame on screen, at its own size
+    int heldWidth, heldHeight;
+    bool scaled;                 // frame holds held at the video's size
+    RgbImage frame;
+    int64_t written;             // video frames so far
+} vid;
+
+// A progress line on a terminal: the part, how far, how fast.
+static struct {
+    bool shown;
+    const char *part;
+    double totalSeconds;  // the show's expected length
+    std::chrono::steady_clock::time_point start, last;
+} progress;
 
 // The credits fade in for 4.3 s and scroll for 135 s after their module
 // starts, then wait for a key: it comes a little after that.
 constexpr double CREDITS_SECONDS = 141.0;
-constexpr int VIDEO_RATE = 35;  // every other frame of the 70 Hz display
+// The whole show with a key after the credits, for the progress line until
+// the key's time is known; the program's last fade takes this much after it.
+constexpr double SHOW_SECONDS = 631.0;
+constexpr double AFTER_KEY_SECONDS = 4.3;
+
+struct PartName {
+    const char *event;  // the trace event that starts it
+    const char *name;
+};
+static const PartName partNames[] = {
+    {.event = "group 1 begin", .name = "opening"},
+    {.event = "group 2 begin", .name = "multi-screen"},
+    {.event = "group 3 begin", .name = "greetings"},
+    {.event = "group 4 begin", .name = "plasma"},
+    {.event = "group 5 begin", .name = "four screens"},
+    {.event = "group 6 begin", .name = "word and wisdom"},
+    {.event = "group 7 begin", .name = "chicken"},
+    {.event = "group 8 begin", .name = "tunnel"},
+    {.event = "group 9 begin", .name = "the end"},
+    {.event = "group 10 begin", .name = "credits"},
+};
 
 static const char usage[] =
     "usage: aubade-record [options]\n"
@@ -46,15 +89,48 @@ static const char usage[] =
     "  --every SECONDS        time between kept frames and sheet pictures (default 10)\n"
     "  --contact-sheet FILE   a PNG grid of frames across the run, labelled with their times\n"
     "  --trace FILE           the host trace\n"
-    "  --video FILE           a video with sound, through the ffmpeg program\n"
+    "  --video FILE           a video with sound through the ffmpeg program: H.264 and AAC,\n"
+    "                         4:3, the pixels scaled by nearest\n"
+    "  --size WxH             the video's size (default 1440x1080)\n"
+    "  --fps 60|70            the video's rate (default 60): 70 is every frame of the display,\n"
+    "                         60 the frame on screen at each sixtieth of a second\n"
     "  --key-after-credits    press a key once the credits text has scrolled by\n"
     "  --help                 this text\n";
+
+static void EmitVideoFrames(int64_t count)
+{
+    for (; vid.written < count; vid.written++) {
+        if (!vid.scaled) {
+            Record_scaleNearest(vid.held.data(), vid.heldWidth, vid.heldHeight, &vid.frame);
+            vid.scaled = true;
+        }
+        Video_append(vid.frame);
+    }
+}
+
+static void ShowProgress(bool last)
+{
+    auto now = std::chrono::steady_clock::now();
+    if (!progress.shown || (!last && now - progress.last < std::chrono::milliseconds(250)))
+        return;
+    progress.last = now;
+    double seconds = Clock_seconds();
+    double wall = std::chrono::duration<double>(now - progress.start).count();
+    int percent = last ? 100 : std::min(99, int(seconds * 100 / progress.totalSeconds));
+    fprintf(stderr, "\r\033[KRecording %-16s %3d%%  %5.1fx real time", progress.part, percent,
+            wall > 0 ? seconds / wall : 0.0);
+    if (last)
+        fputc('\n', stderr);
+}
 
 static void Finish()
 {
     if (rec.finished)
         return;
     rec.finished = true;
+    ShowProgress(true);
+    if (!rec.video.empty())
+        EmitVideoFrames(Video_framesBefore(Clock_frames(), rec.format.fps));
     if (!Wav_close())
         fprintf(stderr, "aubade-record: cannot write %s\n", rec.wav.c_str());
     if (!rec.video.empty() && !Video_close(rec.wav, rec.video))
@@ -65,8 +141,15 @@ static void Finish()
 
 static void OnFrame(const uint32_t *pixels, int width, int height)
 {
-    if (!rec.video.empty() && rec.shown++ % 2 == 0)
-        Video_append(Record_toAspect(pixels, width, height));
+    if (!rec.video.empty()) {
+        // The frame on screen until now goes out for every video instant it covered.
+        EmitVideoFrames(Video_framesBefore(Clock_frames(), rec.format.fps));
+        vid.held.assign(pixels, pixels + size_t(width) * height);
+        vid.heldWidth = width;
+        vid.heldHeight = height;
+        vid.scaled = false;
+    }
+    ShowProgress(false);
     int64_t ms = Clock_frames() * 1000 / CLOCK_RATE;
     if (ms < rec.nextFrame || (rec.framesDir.empty() && rec.sheet.empty()))
         return;
@@ -92,10 +175,16 @@ static void OnTime(int64_t from, int64_t to)
 
 static void OnEvent(const char *event)
 {
-    if (!strcmp(event, "module load today.xm"))
+    for (const PartName &p : partNames)
+        if (!strcmp(event, p.event))
+            progress.part = p.name;
+    if (!strcmp(event, "module load today.xm")) {
         rec.lastModule = true;
-    else if (rec.lastModule && rec.keyAfterCredits && !strcmp(event, "module play"))
+    } else if (rec.lastModule && rec.keyAfterCredits && !strcmp(event, "module play")) {
         Host_setKeyAt(Clock_seconds() + CREDITS_SECONDS);
+        if (rec.until < 0)
+            progress.totalSeconds = Clock_seconds() + CREDITS_SECONDS + AFTER_KEY_SECONDS;
+    }
 }
 
 static bool NeedValue(int i, int argc, const char *option)
@@ -120,7 +209,8 @@ int main(int argc, char **argv)
         }
         bool known = !strcmp(a, "--until") || !strcmp(a, "--key-at") || !strcmp(a, "--wav") ||
                      !strcmp(a, "--frames") || !strcmp(a, "--every") || !strcmp(a, "--contact-sheet") ||
-                     !strcmp(a, "--trace") || !strcmp(a, "--video");
+                     !strcmp(a, "--trace") || !strcmp(a, "--video") || !strcmp(a, "--size") ||
+                     !strcmp(a, "--fps");
         if (!known) {
             fprintf(stderr, "aubade-record: unknown option %s\n%s", a, usage);
             return 1;
@@ -142,20 +232,35 @@ int main(int argc, char **argv)
             rec.sheet = v;
         else if (!strcmp(a, "--video"))
             rec.video = v;
-        else
+        else if (!strcmp(a, "--size")) {
+            if (!Video_parseSize(v, &rec.format)) {
+                fprintf(stderr, "aubade-record: --size wants WIDTHxHEIGHT, even, e.g. 1440x1080, not %s\n", v);
+                return 1;
+            }
+        } else if (!strcmp(a, "--fps")) {
+            if (!Video_parseFps(v, &rec.format)) {
+                fprintf(stderr, "aubade-record: --fps wants 60 or 70, not %s\n", v);
+                return 1;
+            }
+        } else
             setenv("AUBADE_TRACE", v, 1);
     }
     if (rec.every <= 0) {
         fprintf(stderr, "aubade-record: --every must be above 0\n");
         return 1;
     }
-    if (!rec.video.empty() && rec.wav.empty()) {
-        fprintf(stderr, "aubade-record: --video needs --wav for its sound\n");
-        return 1;
-    }
-    if (!rec.video.empty() && (!Video_available() || !Video_open(VIDEO_RATE))) {
+    if (!rec.video.empty() && (!Video_available() || !Video_open(rec.format))) {
         fprintf(stderr, "aubade-record: cannot run ffmpeg for %s\n", rec.video.c_str());
         return 1;
+    }
+    if (!rec.video.empty()) {
+        // The first instants, before anything is presented: a black screen.
+        vid.held.assign(320 * 200, 0);
+        vid.heldWidth = 320;
+        vid.heldHeight = 200;
+        vid.frame = {rec.format.width, rec.format.height, {}};
+        if (rec.wav.empty())
+            rec.wav = Video_scratchPath("sound.wav");
     }
     if (!rec.framesDir.empty())
         mkdir(rec.framesDir.c_str(), 0755);
@@ -163,6 +268,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "aubade-record: cannot write %s\n", rec.wav.c_str());
         return 1;
     }
+
+    progress.shown = isatty(STDERR_FILENO);
+    progress.part = "start-up";
+    progress.totalSeconds = rec.until >= 0 ? std::max(rec.until, 0.001) : SHOW_SECONDS;
+    progress.start = progress.last = std::chrono::steady_clock::now();
 
     setenv("AUBADE_CLOCK", "virtual", 1);
     setenv("AUBADE_VIDEO", "none", 1);

@@ -2,9 +2,11 @@
 // while the show plays, into a private directory; at the end the picture is
 // put together with the WAV file into the named file, and the directory goes.
 #include "record.h"
+#include "display/host/clock.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <string>
@@ -18,6 +20,33 @@ static struct {
     std::string dir;  // private, made with mkdtemp
     std::string picture;
 } video;
+
+bool Video_parseSize(const char *text, VideoFormat *format)
+{
+    int width = 0, height = 0, end = 0;
+    if (sscanf(text, "%5dx%5d%n", &width, &height, &end) != 2 || text[end] != 0)
+        return false;
+    // H.264 in 4:2:0 wants even sizes; the bounds keep the frames sane.
+    if (width < 16 || height < 16 || width > 7680 || height > 4320 || width % 2 || height % 2)
+        return false;
+    format->width = width;
+    format->height = height;
+    return true;
+}
+
+bool Video_parseFps(const char *text, VideoFormat *format)
+{
+    if (strcmp(text, "60") != 0 && strcmp(text, "70") != 0)
+        return false;
+    format->fps = atoi(text);
+    return true;
+}
+
+int64_t Video_framesBefore(int64_t clockFrames, int fps)
+{
+    // k / fps < t / CLOCK_RATE for k = 0 .. ceil(t * fps / CLOCK_RATE) - 1.
+    return (clockFrames * fps + CLOCK_RATE - 1) / CLOCK_RATE;
+}
 
 // Runs a program with these arguments, no shell in between; stdin from fd,
 // stdout to /dev/null (ffmpeg talks on stderr).
@@ -50,27 +79,33 @@ bool Video_available()
     return pid > 0 && Wait(pid);
 }
 
-bool Video_open(int framesPerSecond)
+bool Video_open(const VideoFormat &format)
 {
     const char *base = getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/aubade-record-XXXXXX";
     if (!mkdtemp(tmpl.data()))
         return false;
     video.dir = tmpl;
-    video.picture = video.dir + "/picture.mkv";
+    video.picture = Video_scratchPath("picture.mkv");
     // Close-on-exec, so the encoder holds no copy of the writing end and sees
     // the end of the frames when we close ours.
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
     signal(SIGPIPE, SIG_IGN);
-    video.encoder = Spawn({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
-                           "640x480", "-r", std::to_string(framesPerSecond), "-i", "-", "-c:v", "libx264",
-                           "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", video.picture},
+    std::string size = std::to_string(format.width) + "x" + std::to_string(format.height);
+    video.encoder = Spawn({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
+                           "-r", std::to_string(format.fps), "-i", "-", "-c:v", "libx264", "-preset", "superfast",
+                           "-crf", "20", "-pix_fmt", "yuv420p", "-aspect", "4:3", video.picture},
                           fds[0]);
     close(fds[0]);
     video.pipe = fdopen(fds[1], "wb");
     return video.encoder > 0 && video.pipe;
+}
+
+std::string Video_scratchPath(const char *name)
+{
+    return video.dir + "/" + name;
 }
 
 void Video_append(const RgbImage &frame)
@@ -88,11 +123,12 @@ bool Video_close(const std::string &wav, const std::string &path)
     bool ok = Wait(video.encoder);
     if (ok) {
         pid_t mux = Spawn({"ffmpeg", "-loglevel", "error", "-y", "-i", video.picture, "-i", wav, "-c:v", "copy",
-                           "-c:a", "aac", "-b:a", "192k", "-shortest", path},
+                           "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-shortest", path},
                           -1);
         ok = mux > 0 && Wait(mux);
     }
     unlink(video.picture.c_str());
+    unlink(Video_scratchPath("sound.wav").c_str());
     rmdir(video.dir.c_str());
     return ok;
 }
