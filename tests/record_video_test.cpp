@@ -1,5 +1,5 @@
 // The recorder's video: its options and which frame it shows at each instant.
-#include "display/host/clock.h"
+#include "sys/clock.h"
 #include "record.h"
 
 #include <gtest/gtest.h>

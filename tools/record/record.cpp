@@ -3,8 +3,10 @@
 // give the same bytes on any machine.
 #include "record.h"
 #include "app/demo.h"
+#include "display/host/crt.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
+#include "display/host/shot.h"
 #include "music/soundkit/soundkit.h"
 #include "sys/clock.h"
 #include "sys/trace.h"
@@ -28,11 +30,12 @@ static struct {
     std::string video;
     VideoFormat format;
     bool keyAfterCredits;
+    bool crt;            // frames and sheet pictures with the CRT look
     int64_t nextFrame;   // milliseconds of the next frame to keep
     bool lastModule;     // the credits' module was loaded
     bool finished;
 } rec = {.until = -1, .framesDir = "", .every = 10.0, .sheet = "", .wav = "", .video = "", .format = VIDEO_DEFAULT,
-         .keyAfterCredits = false, .nextFrame = 0, .lastModule = false, .finished = false};
+         .keyAfterCredits = false, .crt = false, .nextFrame = 0, .lastModule = false, .finished = false};
 
 // The video shows at each of its instants the frame that was on screen then:
 // the last frame presented is held until the next one comes.
@@ -88,6 +91,7 @@ static const char usage[] =
     "  --frames DIR           PNG frames, 640 x 480, named tMMMMMMM.png by clock milliseconds\n"
     "  --every SECONDS        time between kept frames and sheet pictures (default 10)\n"
     "  --contact-sheet FILE   a PNG grid of frames across the run, labelled with their times\n"
+    "  --crt                  frames and sheet pictures with the CRT look of AUBADE_SCALE=crt\n"
     "  --trace FILE           the host trace\n"
     "  --video FILE           a video with sound through the ffmpeg program: H.264 and AAC,\n"
     "                         4:3, the pixels scaled by nearest\n"
@@ -139,6 +143,18 @@ static void Finish()
         fprintf(stderr, "aubade-record: cannot write %s\n", rec.sheet.c_str());
 }
 
+// A kept frame as the window shows it with AUBADE_SCALE=crt, at 640 x 480.
+static RgbImage CrtLook(const uint32_t *pixels, int width, int height)
+{
+    int rows = Crt_rowsPerLine(480, height);
+    std::vector<uint32_t> bands(size_t(width) * height * rows), look(640 * 480);
+    Crt_expand(pixels, width, height, rows, bands.data());
+    Shot_scaleSharp(bands.data(), width, height * rows, look.data(), 640, 480);
+    RgbImage out = {640, 480, {}};
+    Record_scaleNearest(look.data(), 640, 480, &out);
+    return out;
+}
+
 static void OnFrame(const uint32_t *pixels, int width, int height)
 {
     if (!rec.video.empty()) {
@@ -154,7 +170,7 @@ static void OnFrame(const uint32_t *pixels, int width, int height)
     if (ms < rec.nextFrame || (rec.framesDir.empty() && rec.sheet.empty()))
         return;
     rec.nextFrame = ms - ms % int64_t(rec.every * 1000) + int64_t(rec.every * 1000);
-    RgbImage image = Record_toAspect(pixels, width, height);
+    RgbImage image = rec.crt ? CrtLook(pixels, width, height) : Record_toAspect(pixels, width, height);
     if (!rec.framesDir.empty()) {
         char name[32];
         snprintf(name, sizeof name, "/t%07lld.png", (long long)ms);
@@ -205,6 +221,10 @@ int main(int argc, char **argv)
         }
         if (!strcmp(a, "--key-after-credits")) {
             rec.keyAfterCredits = true;
+            continue;
+        }
+        if (!strcmp(a, "--crt")) {
+            rec.crt = true;
             continue;
         }
         bool known = !strcmp(a, "--until") || !strcmp(a, "--key-at") || !strcmp(a, "--wav") ||

@@ -2,7 +2,7 @@
 // while the show plays, into a private directory; at the end the picture is
 // put together with the WAV file into the named file, and the directory goes.
 #include "record.h"
-#include "display/host/clock.h"
+#include "sys/clock.h"
 
 #include <cstdio>
 #include <cstdlib>
