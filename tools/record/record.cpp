@@ -30,7 +30,7 @@ static struct {
     std::string video;
     VideoFormat format;
     bool keyAfterCredits;
-    bool crt;            // frames and sheet pictures with the CRT look
+    bool crt;            // frames with the CRT look
     int64_t nextFrame;   // milliseconds of the next frame to keep
     bool lastModule;     // the credits' module was loaded
     bool finished;
@@ -91,7 +91,7 @@ static const char usage[] =
     "  --frames DIR           PNG frames, 640 x 480, named tMMMMMMM.png by clock milliseconds\n"
     "  --every SECONDS        time between kept frames and sheet pictures (default 10)\n"
     "  --contact-sheet FILE   a PNG grid of frames across the run, labelled with their times\n"
-    "  --crt                  frames and sheet pictures with the CRT look of AUBADE_SCALE=crt\n"
+    "  --crt                  --frames with the CRT look of AUBADE_SCALE=crt, 1440 x 1080\n"
     "  --trace FILE           the host trace\n"
     "  --video FILE           a video with sound through the ffmpeg program: H.264 and AAC,\n"
     "                         4:3, the pixels scaled by nearest\n"
@@ -143,15 +143,15 @@ static void Finish()
         fprintf(stderr, "aubade-record: cannot write %s\n", rec.sheet.c_str());
 }
 
-// A kept frame as the window shows it with AUBADE_SCALE=crt, at 640 x 480.
+// A kept frame with the CRT look, as the screenshot key saves it: 1440 x 1080.
 static RgbImage CrtLook(const uint32_t *pixels, int width, int height)
 {
-    int rows = Crt_rowsPerLine(480, height);
-    std::vector<uint32_t> bands(size_t(width) * height * rows), look(640 * 480);
+    int rows = Crt_rowsPerLine(SHOT_HEIGHT, height);
+    std::vector<uint32_t> bands(size_t(width) * height * rows), look(size_t(SHOT_WIDTH) * SHOT_HEIGHT);
     Crt_expand(pixels, width, height, rows, bands.data());
-    Shot_scaleSharp(bands.data(), width, height * rows, look.data(), 640, 480);
-    RgbImage out = {640, 480, {}};
-    Record_scaleNearest(look.data(), 640, 480, &out);
+    Shot_scaleSharp(bands.data(), width, height * rows, look.data(), SHOT_WIDTH, SHOT_HEIGHT);
+    RgbImage out = {SHOT_WIDTH, SHOT_HEIGHT, {}};
+    Record_scaleNearest(look.data(), SHOT_WIDTH, SHOT_HEIGHT, &out);
     return out;
 }
 
@@ -170,11 +170,11 @@ static void OnFrame(const uint32_t *pixels, int width, int height)
     if (ms < rec.nextFrame || (rec.framesDir.empty() && rec.sheet.empty()))
         return;
     rec.nextFrame = ms - ms % int64_t(rec.every * 1000) + int64_t(rec.every * 1000);
-    RgbImage image = rec.crt ? CrtLook(pixels, width, height) : Record_toAspect(pixels, width, height);
+    RgbImage image = Record_toAspect(pixels, width, height);
     if (!rec.framesDir.empty()) {
         char name[32];
         snprintf(name, sizeof name, "/t%07lld.png", (long long)ms);
-        if (!Png_write(rec.framesDir + name, image))
+        if (!Png_write(rec.framesDir + name, rec.crt ? CrtLook(pixels, width, height) : image))
             fprintf(stderr, "aubade-record: cannot write %s%s\n", rec.framesDir.c_str(), name);
     }
     if (!rec.sheet.empty())
