@@ -96,7 +96,7 @@ bool Video_open(const VideoFormat &format)
     std::string size = std::to_string(format.width) + "x" + std::to_string(format.height);
     video.encoder = Spawn({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
                            "-r", std::to_string(format.fps), "-i", "-", "-c:v", "libx264", "-preset", "superfast",
-                           "-crf", "20", "-pix_fmt", "yuv420p", "-aspect", "4:3", video.picture},
+                           "-crf", "25", "-pix_fmt", "yuv420p", "-aspect", "4:3", video.picture},
                           fds[0]);
     close(fds[0]);
     video.pipe = fdopen(fds[1], "wb");
