@@ -54,7 +54,7 @@ static void RunJobs(const std::vector<PictureJob> &jobs, std::vector<Indexed> *r
 std::vector<Indexed> Pictures_generate()
 {
     std::vector<PictureJob> jobs = {
-        {"start.pcx", Full("start.pcx", Art_renderStart)},
+        {"start.pcx", Full("start.pcx", Art_renderStartSun)},
         {"plaque.pcx", Full("plaque.pcx", Art_renderPlaque)},
         {"boi2.pcx", Full("boi2.pcx", Art_renderBoy)},
         {"4screenp.pcx", Full("4screenp.pcx", Art_renderFourScreens)},

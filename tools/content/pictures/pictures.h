@@ -24,6 +24,7 @@ Image Art_renderChapel();
 Image Art_renderTheEnd();
 // 256 x 256 textures that tile in both directions.
 Image Art_renderStart();
+Image Art_renderStartSun();       // "start.pcx": the marble round a sun at texel (0, 0)
 Image Art_renderMulti(int which);   // 1..3
 Image Art_renderPlasma(int which);  // 1, 4..7
 Image Art_renderHoleStone();        // "hule2.pcx"

@@ -32,6 +32,31 @@ Image Art_renderStart()
     });
 }
 
+// "start.pcx": the marble above, dimmed to dusk, round a glowing sun at texel
+// (0, 0). The opening turns and zooms this picture about that texel, so
+// what is mapped close to it wears the sun however the picture turns: the
+// knot and its rings glow while the hall keeps the dark marble. The sun's
+// rays sweep over them as the picture turns.
+Image Art_renderStartSun()
+{
+    static const ColourStop glow[] = {
+        {0.00f, Shown8(255, 252, 240)}, {0.05f, Shown8(255, 240, 190)}, {0.20f, Shown8(255, 205, 110)},
+        {0.45f, Shown8(240, 140, 55)},  {0.70f, Shown8(190, 70, 45)},   {1.00f, Shown8(110, 30, 44)},
+    };
+    const float radius = 52;
+    Image im = Art_renderStart();
+    for (int y = 0; y < SIZE; y++)
+        for (int x = 0; x < SIZE; x++) {
+            float dx = float(x < SIZE / 2 ? x : x - SIZE), dy = float(y < SIZE / 2 ? y : y - SIZE);
+            float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+            float rays = 0.5f + 0.5f * std::cos(12 * a + 0.04f * r);
+            Vec3 sun = Art_ramp(glow, 6, Saturate(r / radius - 0.1f * rays * Smooth(6, 18, r)));
+            Vec3 dusk = Image_at(im, x, y) * V3(0.62f, 0.48f, 0.70f);
+            Image_at(im, x, y) = Mix(dusk, sun, Smooth(radius + 6, radius - 6, r));
+        }
+    return im;
+}
+
 // The multi-screen pictures: a bevelled sun medallion, dawn clouds, crystal cells.
 static Image SunMedallions()
 {

@@ -65,8 +65,11 @@ static MeshVec Vec3_turn(MeshVec a, MeshVec axis, double angle)
 
 double Mesh_fold(double x) { return 1 - 2 * std::fabs(x - std::floor(x) - 0.5); }
 
-void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, int lengthFolds, double lengthSpan,
-                  double aroundSpan, int twist, const std::function<MeshPoint(int i)> &curve)
+// The tube's points with their texture coordinates from map(along, side,
+// outward normal), along running 0..1 round the curve and side 0..sides.
+static void Mesh_buildTube(TdsMesh *mesh, int count, int sides, double radius,
+                           const std::function<MeshPoint(int i)> &curve,
+                           const std::function<void(double along, int side, MeshVec normal, double *u, double *v)> &map)
 {
     std::vector<MeshVec> centre(count), tangent(count), normal(count + 1);
     for (int i = 0; i < count; i++) {
@@ -91,10 +94,29 @@ void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, int length
         int i = r % count;
         double a = 2 * M_PI * j / sides;
         MeshVec n = normal[i], b = Vec3_cross(tangent[i], n);
-        MeshVec p = Vec3_add(centre[i], Vec3_scale(Vec3_add(Vec3_scale(n, std::cos(a)), Vec3_scale(b, std::sin(a))), radius));
-        double along = double(r) / count;
-        return MeshPoint{p.x, p.y, p.z, lengthSpan * Mesh_fold(lengthFolds * along),
-                         aroundSpan * Mesh_fold(double(j) / sides + twist * along)};
+        MeshVec out = Vec3_add(Vec3_scale(n, std::cos(a)), Vec3_scale(b, std::sin(a)));
+        MeshVec p = Vec3_add(centre[i], Vec3_scale(out, radius));
+        MeshPoint point{p.x, p.y, p.z, 0, 0};
+        map(double(r) / count, j, out, &point.u, &point.v);
+        return point;
+    });
+}
+
+void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, int lengthFolds, double lengthSpan,
+                  double aroundSpan, int twist, const std::function<MeshPoint(int i)> &curve)
+{
+    Mesh_buildTube(mesh, count, sides, radius, curve, [&](double along, int j, MeshVec, double *u, double *v) {
+        *u = lengthSpan * Mesh_fold(lengthFolds * along);
+        *v = aroundSpan * Mesh_fold(double(j) / sides + twist * along);
+    });
+}
+
+void Mesh_addTubeMapped(TdsMesh *mesh, int count, int sides, double radius,
+                        const std::function<MeshPoint(int i)> &curve,
+                        const std::function<void(double along, double nx, double ny, double nz, double *u, double *v)> &map)
+{
+    Mesh_buildTube(mesh, count, sides, radius, curve, [&](double along, int, MeshVec n, double *u, double *v) {
+        map(along, n.x, n.y, n.z, u, v);
     });
 }
 

@@ -29,6 +29,12 @@ void Mesh_addFan(TdsMesh *mesh, const MeshPoint &centre, const std::vector<MeshP
 // seam however little of the texture it shows.
 void Mesh_addTube(TdsMesh *mesh, int count, int sides, double radius, int lengthFolds, double lengthSpan,
                   double aroundSpan, int twist, const std::function<MeshPoint(int i)> &curve);
+// The same tube with texture coordinates of the caller's choosing, from where
+// a point lies along the curve (0..1) and the unit normal its face looks
+// along: light can be painted on by the way each face looks.
+void Mesh_addTubeMapped(TdsMesh *mesh, int count, int sides, double radius,
+                        const std::function<MeshPoint(int i)> &curve,
+                        const std::function<void(double along, double nx, double ny, double nz, double *u, double *v)> &map);
 // 0 at whole numbers rising evenly to 1 halfway between: out and back.
 double Mesh_fold(double x);
 // A flat band of segments pieces about the Z axis through the origin: outer
