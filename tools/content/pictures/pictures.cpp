@@ -51,6 +51,39 @@ static void RunJobs(const std::vector<PictureJob> &jobs, std::vector<Indexed> *r
     helper.join();
 }
 
+// The four-screens room's textures and the picture its screens show share
+// one palette, which leaves entry 0 to the blank screens: the room's world
+// then keeps that palette as it is, and the screens, which show "ape.pcx"'s
+// indices raw, show the ape in its own colours. The ape's other use, the
+// word scene, has it alone and so its colours anyway.
+static std::vector<Indexed> Pictures_fourScreensTextures()
+{
+    static const char *names[] = {"tiles.pcx", "tiles1.pcx", "camoufl2.pcx", "ape.pcx"};
+    std::vector<Image> images = {Art_renderTiles(0), Art_renderTiles(1), Art_renderCamouflage(), Art_renderApe()};
+    // The room's tiles in dim light, so that the screens are the brightest things in it.
+    for (int i = 0; i < 2; i++)
+        for (Vec3 &c : images[i].pixels)
+            c = c * 0.62f;
+    QuantOptions options;
+    options.wrap = true;
+    options.fixedCount = 1;
+    options.fixed[0] = V3(0);  // black: the word scene's clear colour
+    std::vector<Indexed> out;
+    Quant_reduceShared(images, options, &out);
+    // Texels that took entry 0 take the darkest other entry, the nearest to black.
+    const uint8_t *pal = out[0].palette;
+    int darkest = 1;
+    for (int k = 1; k < 256; k++)
+        if (pal[k * 3] + pal[k * 3 + 1] + pal[k * 3 + 2] < pal[darkest * 3] + pal[darkest * 3 + 1] + pal[darkest * 3 + 2])
+            darkest = k;
+    for (size_t i = 0; i < out.size(); i++) {
+        out[i].name = names[i];
+        for (uint8_t &texel : out[i].pixels)
+            texel = texel ? texel : uint8_t(darkest);
+    }
+    return out;
+}
+
 std::vector<Indexed> Pictures_generate()
 {
     std::vector<PictureJob> jobs = {
@@ -64,12 +97,6 @@ std::vector<Indexed> Pictures_generate()
         {"hule2.pcx", Full("hule2.pcx", Art_renderHoleStone)},
         {"hule4.pcx", Full("hule4.pcx", Art_renderHolePlates)},
         {"bokstav.pcx", Full("bokstav.pcx", Art_renderLetters)},
-        {"ape.pcx", Full("ape.pcx", Art_renderApe)},
-        {"camoufl2.pcx", [] {
-             QuantOptions flat;
-             flat.dither = false;
-             return Reduce("camoufl2.pcx", Art_renderCamouflage(), flat);
-         }},
         {"greet.pcx", Full("greet.pcx", Art_renderBrass)},
         {"greetb.pcx", Full("greetb.pcx", Art_renderGlass)},
         {"greett.pcx", Full("greett.pcx", Art_renderGranite)},
@@ -83,9 +110,6 @@ std::vector<Indexed> Pictures_generate()
     static const char *plasma[] = {"plasma1.pcx", "plasma4.pcx", "plasma5.pcx", "plasma6.pcx", "plasma7.pcx"};
     for (int i = 0; i < 5; i++)
         jobs.push_back({plasma[i], [i] { return Reduce(plasma[i], Art_renderPlasma(plasmaNumbers[i])); }});
-    static const char *tiles[] = {"tiles.pcx", "tiles1.pcx"};
-    for (int i = 0; i < 2; i++)
-        jobs.push_back({tiles[i], [i] { return Reduce(tiles[i], Art_renderTiles(i)); }});
     static const char *wisdom[] = {"wisdom1.pcx", "wisdom2.pcx", "wisdom3.pcx", "wisdom4.pcx"};
     for (int i = 0; i < 4; i++)
         jobs.push_back({wisdom[i], [i] {
@@ -109,6 +133,8 @@ std::vector<Indexed> Pictures_generate()
         pictures.push_back(Art_renderCredit(i, start));
         pictures.back().name = credits[i];
     }
+    for (Indexed &p : Pictures_fourScreensTextures())
+        pictures.push_back(p);
     return pictures;
 }
 

@@ -2,6 +2,7 @@
 #include "quant.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 struct Lab {
@@ -184,7 +185,8 @@ static std::vector<uint8_t> Dither(const std::vector<Lab> &input, int w, int h, 
     return out;
 }
 
-void Quant_reduce(const Image &image, const QuantOptions &options, Indexed *out)
+// The palette for a picture: out->palette, and its colours as seen in Oklab.
+static std::vector<Lab> Quant_choosePalette(const Image &image, const QuantOptions &options, Indexed *out)
 {
     std::vector<Bucket> buckets = Histogram(image);
     int wanted = 256 - options.fixedCount;
@@ -220,7 +222,12 @@ void Quant_reduce(const Image &image, const QuantOptions &options, Indexed *out)
         out->palette[i * 3 + 2] = Quant_paletteByte(all[i].z);
         shown.push_back(ToOklab(Shown(all[i])));
     }
+    return shown;
+}
 
+// The picture in out->palette's colours (shown), dithered.
+static void Quant_map(const Image &image, const QuantOptions &options, const std::vector<Lab> &shown, Indexed *out)
+{
     // A tiling texture is dithered with a margin of its own wrapped pixels
     // round it, so its edges are dithered like its middle and the seam
     // between its last and first columns looks like any other.
@@ -238,4 +245,26 @@ void Quant_reduce(const Image &image, const QuantOptions &options, Indexed *out)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             out->pixels[size_t(y) * w + x] = padded[size_t(y + margin) * pw + x + margin];
+}
+
+void Quant_reduce(const Image &image, const QuantOptions &options, Indexed *out)
+{
+    Quant_map(image, options, Quant_choosePalette(image, options, out), out);
+}
+
+void Quant_reduceShared(const std::vector<Image> &images, const QuantOptions &options, std::vector<Indexed> *out)
+{
+    // One tall picture of them all chooses the palette: its histogram is theirs together.
+    Image all = Image_make(images[0].width, 0);
+    for (const Image &im : images) {
+        all.pixels.insert(all.pixels.end(), im.pixels.begin(), im.pixels.end());
+        all.height += im.height;
+    }
+    Indexed first;
+    std::vector<Lab> shown = Quant_choosePalette(all, options, &first);
+    out->assign(images.size(), Indexed{});
+    for (size_t i = 0; i < images.size(); i++) {
+        memcpy((*out)[i].palette, first.palette, sizeof first.palette);
+        Quant_map(images[i], options, shown, &(*out)[i]);
+    }
 }

@@ -15,5 +15,8 @@ struct QuantOptions {
 // Fills out->width, height, pixels and palette; entries after the fixed ones
 // are sorted from dark to light.
 void Quant_reduce(const Image &image, const QuantOptions &options, Indexed *out);
+// Several pictures (of one width) reduced to one shared palette, chosen from
+// all of them together; each is dithered on its own, as Quant_reduce does.
+void Quant_reduceShared(const std::vector<Image> &images, const QuantOptions &options, std::vector<Indexed> *out);
 // A display colour as the palette stores it: the 6-bit DAC value widened to 8 bits.
 uint8_t Quant_paletteByte(float v);

@@ -135,20 +135,26 @@ Image Art_renderTiles(int which)
     });
 }
 
+// Dark polished granite, charcoal and wine with a few flecks of white quartz:
+// a floor that lets the brass stand out, and the whitest colour of the
+// greetings scene, which its greetings are written in.
 Image Art_renderGranite()
 {
     return Texture([](float x, float y) {
         Cells c = Noise_cells(U(x, 24), U(y, 24), 24, 141);
         float kind = float(c.id % 100) / 100.0f;
-        Vec3 grain = kind < 0.45f ? Rgb8(150, 140, 145) : kind < 0.75f ? Rgb8(200, 150, 140) : kind < 0.92f
-                     ? Rgb8(60, 55, 62) : Rgb8(240, 235, 230);
+        Vec3 grain = kind < 0.45f ? Rgb8(66, 60, 72) : kind < 0.75f ? Rgb8(104, 60, 64) : kind < 0.93f
+                     ? Rgb8(26, 22, 30) : Rgb8(240, 238, 232);
         float cloud = Noise_fbm(U(x, 4), U(y, 4), 4, 4, 142);
         Vec3 colour = grain * (0.8f + 0.25f * cloud) * (0.9f + 0.1f * Smooth(0.0f, 0.2f, c.f2 - c.f1));
         return colour * 0.95f;
     });
 }
 
-// Brushed brass with a soft hammered relief.
+// Brushed brass with a soft hammered relief: dark old bronze, except a
+// band of polished gold along the bottom quarter (rows 192 to 255), which
+// the greetings scene keeps for its monument so that it shines among the
+// hall's darker brass.
 Image Art_renderBrass()
 {
     auto height = [](float x, float y) {
@@ -158,44 +164,63 @@ Image Art_renderBrass()
     return Texture([&](float x, float y) {
         Vec3 n = Art_reliefNormal(height, x, y, 0.7f);
         float brush = Noise_fbm(U(x, 128), U(y, 2), 128, 2, 152);
-        Vec3 albedo = Mix(Rgb8(150, 100, 40), Rgb8(200, 150, 70), 0.5f + 0.5f * brush);
-        return Art_lightRelief(n, albedo, 24, 1.2f);
+        float polished = std::max(Smooth(184, 194, y), Smooth(6, 0, y));  // on past the last row into the first
+        Vec3 bronze = Mix(Rgb8(110, 70, 36), Rgb8(140, 96, 50), 0.5f + 0.5f * brush) * 0.45f;
+        Vec3 gold = Mix(Rgb8(200, 140, 40), Rgb8(250, 200, 90), 0.5f + 0.5f * brush);
+        return Art_lightRelief(n, Mix(bronze, gold, polished), 24, 0.3f + 0.9f * polished);
     });
 }
 
-// Sea-green glass with bubbles and light caught in its depth.
+// Deep sea-green glass with bubbles and light caught in its depth, dark
+// enough to be the night the monument glows in.
 Image Art_renderGlass()
 {
     return Texture([](float x, float y) {
         float depth = Noise_fbm(U(x, 3), U(y, 3), 3, 5, 161);
-        Vec3 c = Mix(Rgb8(10, 50, 60), Rgb8(60, 160, 150), Saturate(0.5f + depth));
+        Vec3 c = Mix(Rgb8(4, 22, 34), Rgb8(30, 96, 104), Saturate(0.5f + depth));
         for (int layer = 0; layer < 2; layer++) {
             Cells b = Noise_cells(U(x, 12 + 8 * layer), U(y, 12 + 8 * layer), 12 + 8 * layer, 162 + layer);
             float r = 0.12f + 0.1f * float(b.id % 100) / 100;
             if (b.id % 3 == 0 && b.f1 < r) {
                 float q = b.f1 / r;
-                c = c * (0.7f + 0.3f * q) + V3(0.6f, 0.9f, 0.85f) * Smooth(0.7f, 1.0f, q) * 0.8f;
+                c = c * (0.7f + 0.3f * q) + V3(0.6f, 0.9f, 0.85f) * Smooth(0.7f, 1.0f, q) * 0.3f;
             }
         }
         float streak = std::pow(Noise_ridged(U(x, 4), U(y, 4), 4, 3, 164), 4.0f);
-        return c + V3(0.5f, 0.7f, 0.6f) * streak * 0.5f;
+        return c + V3(0.5f, 0.7f, 0.6f) * streak * 0.25f;
     });
 }
 
-// Four-colour woodland camouflage: flat patches with crisp edges.
+// Four-colour woodland camouflage printed on cotton twill: each ink lies
+// unevenly, thinner where the cloth's pale ground shows through and darker
+// where the second screen overlaps the first a little off register; the
+// threads show as a fine diagonal weave and slubbed rows and columns.
 Image Art_renderCamouflage()
 {
-    Image im = Image_make(SIZE, SIZE);
     const Vec3 colours[4] = {Rgb8(86, 92, 54), Rgb8(122, 104, 66), Rgb8(46, 58, 38), Rgb8(30, 28, 24)};
-    for (int y = 0; y < SIZE; y++)
-        for (int x = 0; x < SIZE; x++) {
-            float a = Noise_fbm(U(x, 4), U(y, 4), 4, 4, 171);
-            float b = Noise_fbm(U(x, 5), U(y, 5), 5, 4, 172);
-            float c = Noise_fbm(U(x, 6), U(y, 6), 6, 4, 173);
-            int k = a > 0.12f ? 1 : b > 0.08f ? 2 : c > 0.22f ? 3 : 0;
-            Image_at(im, x, y) = Art_display(colours[k] * (0.96f + 0.04f * (Noise_hash(x, y, 174) % 3)));
-        }
-    return im;
+    const Vec3 ground = Rgb8(150, 140, 104);
+    auto ink = [](float x, float y) {
+        float a = Noise_fbm(U(x, 4), U(y, 4), 4, 4, 171);
+        float b = Noise_fbm(U(x, 5), U(y, 5), 5, 4, 172);
+        float c = Noise_fbm(U(x, 6), U(y, 6), 6, 4, 173);
+        return a > 0.12f ? 1 : b > 0.08f ? 2 : c > 0.22f ? 3 : 0;
+    };
+    return Texture([&](float x, float y) {
+        int k = ink(x, y), shifted = ink(Wrap(x + 1.5f), Wrap(y + 1.0f));
+        Vec3 colour = colours[k];
+        if (shifted > k)  // the darker screen printed over this one, off register
+            colour = Mix(colour, colours[shifted], 0.55f) * 0.85f;
+        // Ink density: blotchy at the scale of a hand, speckled at a thread's.
+        float density = 0.80f + 0.16f * Noise_fbm(U(x, 16), U(y, 16), 16, 3, 175) +
+                        0.08f * Noise_fbm(U(x, 64), U(y, 64), 64, 1, 176);
+        float thin = Smooth(0.55f, 0.8f, Noise_fbm(U(x, 32), U(y, 32), 32, 2, 177));
+        colour = Mix(colour * density, ground, 0.35f * thin);
+        // Twill: threads rising one way every four texels, slubs along rows and columns.
+        int ix = int(x) & (SIZE - 1), iy = int(y) & (SIZE - 1);
+        float twill = ((ix + iy) & 3) < 2 ? 1.06f : 0.94f;
+        float slub = 0.96f + 0.04f * float(Noise_hash(0, iy, 178) % 3) + 0.03f * float(Noise_hash(ix, 0, 179) % 2);
+        return colour * twill * slub;
+    });
 }
 
 // Melted cheese, tomato, basil and pepperoni, as seen close up.
