@@ -71,7 +71,7 @@ static void WatchFrames(const uint32_t *, int width, int)
     }
     previous.assign(vgaScreen, vgaScreen + 64000);
     for (int i = 0; i < 64000; i++)
-        textUnder[i] = s.greeting >= 0 && texts[s.greeting][i] == 0;
+        textUnder[i] = s.greeting >= 0 && texts[s.greeting][i] != 255;  // the text and its rim
     seen.push_back(s);
 }
 

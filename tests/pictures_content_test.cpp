@@ -150,7 +150,7 @@ TEST_F(Pictures, OverlaysUseTheirIndices)
 {
     for (int i = 1; i <= 5; i++) {
         std::string name = "greet" + std::to_string(i) + ".pcx";
-        EXPECT_EQ(Values(*byName.at(name)), (std::set<int>{0, 255})) << name;
+        EXPECT_EQ(Values(*byName.at(name)), (std::set<int>{0, 1, 255})) << name;  // text, its dark rim, clear
     }
     EXPECT_EQ(Values(*byName.at("etv.pcx")), (std::set<int>{0, 215}));
 

@@ -114,7 +114,11 @@ Indexed Art_renderCredit(int which, const Indexed &start)
     return out;
 }
 
-// Greetings: "greetings to" and the groups' names; 0 draws, 255 is clear.
+// Greetings: "greetings to" and the groups' names; 0 draws, 255 is clear,
+// and 1 is a dark rim and drop shadow round the letters. The scene recolours
+// 0 with its brightest colour and shows 1 as its palette's entry 1, which
+// its quantized palette (sorted darkest first) keeps near black: so the
+// names read over the brightest parts of the scene too.
 Indexed Art_renderGreeting(int which)
 {
     std::vector<std::vector<std::string>> blocks = Blocks("greetings.txt");
@@ -126,15 +130,22 @@ Indexed Art_renderGreeting(int which)
     for (size_t i = 0; i < names.size(); i++)
         Type_drawCentred(&text, {which % 2 ? TYPE_SERIF_BOLD : TYPE_SANS_BOLD, 28, 1}, W / 2.0f, top + i * gap,
                          names[i]);
+    Mask rim = Dilate(text, 1);
     Indexed out;
     out.width = W;
     out.height = H;
     out.pixels.assign(W * H, 255);
-    for (size_t i = 0; i < out.pixels.size(); i++)
-        if (text.values[i] >= 0.5f)
-            out.pixels[i] = 0;
-    // Only 0 and 255 are used; the scene recolours 0 with its brightest colour.
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            size_t i = size_t(y) * W + x;
+            bool shadow = x >= 2 && y >= 2 && rim.values[i - 2 * W - 2] >= 0.5f;
+            if (text.values[i] >= 0.5f)
+                out.pixels[i] = 0;
+            else if (rim.values[i] >= 0.5f || shadow)
+                out.pixels[i] = 1;
+        }
     out.palette[255 * 3] = 0, out.palette[255 * 3 + 1] = 0, out.palette[255 * 3 + 2] = 0;
     out.palette[0] = 255, out.palette[1] = 255, out.palette[2] = 255;
+    out.palette[3] = 16, out.palette[4] = 12, out.palette[5] = 20;
     return out;
 }
