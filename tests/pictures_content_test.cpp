@@ -144,6 +144,21 @@ TEST_F(Pictures, TexturesTileWithoutASeam)
     }
 }
 
+// The four-screens world keeps its textures' palette as it is only when they
+// share one and leave entry 0 to the blank screens; then its screens, which
+// show ape.pcx's indices raw, show the ape in its own colours.
+TEST_F(Pictures, FourScreensTexturesShareOnePaletteWithoutEntryZero)
+{
+    const Indexed &ape = *byName.at("ape.pcx");
+    for (const char *name : {"tiles.pcx", "tiles1.pcx", "camoufl2.pcx", "ape.pcx"}) {
+        const Indexed &p = *byName.at(name);
+        EXPECT_EQ(memcmp(p.palette + 3, ape.palette + 3, 765), 0) << name;
+        EXPECT_EQ(std::count(p.pixels.begin(), p.pixels.end(), 0), 0) << name;
+    }
+    // Entry 0 is black: the word scene, which has the ape alone, clears to it.
+    EXPECT_EQ(ape.palette[0] + ape.palette[1] + ape.palette[2], 0);
+}
+
 static std::set<int> Values(const Indexed &p) { return std::set<int>(p.pixels.begin(), p.pixels.end()); }
 
 TEST_F(Pictures, OverlaysUseTheirIndices)
