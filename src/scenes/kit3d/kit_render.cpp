@@ -5,7 +5,10 @@
 
 #include <new>
 
-static std::vector<RastVertex> cameraVertices;  // scratch, grown at set-up, reused every frame
+// Scratch, grown at set-up and reused every frame: an object's vertices in
+// camera space and projected.
+static std::vector<RastVertex> cameraVertices;
+static std::vector<RastPoint> screenVertices;
 
 int Kit_setViewport(KitWorld *world, int x0, int x1, int y0, int y1, int pitch)
 {
@@ -27,8 +30,10 @@ int Kit_setViewport(KitWorld *world, int x0, int x1, int y0, int y1, int pitch)
     size_t most = 0;
     for (const KitObject *o : world->objects)
         most = std::max(most, o->vertices.size());
-    if (cameraVertices.size() < most)
+    if (cameraVertices.size() < most) {
         cameraVertices.resize(most);
+        screenVertices.resize(most);
+    }
     return 0;
 }
 
@@ -76,20 +81,28 @@ void Kit_renderWorld(KitWorld *world, uint8_t *buffer)
             continue;
         if (count * 2 != m->uvs.size())
             continue;  // vertex count changed by the caller: faces would index past it
-        if (cameraVertices.size() < count)
-            cameraVertices.resize(count);  // only when vertices were added after set-up
+        if (cameraVertices.size() < count) {  // only when vertices were added after set-up
+            cameraVertices.resize(count);
+            screenVertices.resize(count);
+        }
         Mat34 t = Mat_mul(toCamera, Kit_objectTransform(o));
+        unsigned allOutside = ~0u;
         for (size_t i = 0; i < count; i++) {
             KitVec p = Mat_apply(t, o->vertices[i]);
             cameraVertices[i] = {p.x, p.y, p.z, m->uvs[i * 2], m->uvs[i * 2 + 1]};
+            screenVertices[i] = Rast_project(r, view, cameraVertices[i]);
+            allOutside &= screenVertices[i].outside;
         }
+        if (allOutside)
+            continue;  // every vertex beyond one plane, or unusable: no face can show
         for (size_t f = 0; f < m->faces.size(); f++) {
             const KitMaterial *mat = m->faceMaterials[f];
             if (!mat)
                 continue;
             const KitFace &face = m->faces[f];
-            RastVertex tri[3] = {cameraVertices[face.a], cameraVertices[face.b], cameraVertices[face.c]};
-            Rast_drawTriangle(r, view, buffer, tri, mat->pixels, 0);
+            const RastVertex *corners[3] = {&cameraVertices[face.a], &cameraVertices[face.b], &cameraVertices[face.c]};
+            const RastPoint *points[3] = {&screenVertices[face.a], &screenVertices[face.b], &screenVertices[face.c]};
+            Rast_drawProjected(r, view, buffer, corners, points, mat->pixels, 0);
         }
     }
 }

@@ -5,16 +5,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static constexpr float GUARD = 8.0f;       // pixels of clipping slack around the viewport
 static constexpr float SNAP = 16.0f;       // sub-pixel steps per pixel
 static constexpr float TEXEL_LIMIT = 1.0e7f;  // keeps texel coordinates in int range
 static constexpr int MAX_POLY = 16;        // a triangle clipped by 5 planes has at most 8 corners
+static constexpr int SPAN = 16;            // pixels between exact perspective divides
 
-struct RastPoint {
-    float x, y;        // pixels, snapped
-    float iz, uz, vz;  // 1 / z, u / z, v / z: linear across the screen
+// Per-pixel steps along a row.
+struct RastGradients {
+    float dizx, duzx, dvzx;
 };
+
+// Through double division, which is quicker than the integer one, then
+// corrected: the quotient of numbers below 2^53 is off by at most one.
+static int64_t Rast_floorDiv(int64_t a, int64_t b)  // b > 0
+{
+    int64_t q = (int64_t)((double)a / (double)b);
+    q -= q * b > a;
+    q += (q + 1) * b <= a;
+    return q;
+}
 
 void Rast_clearDepth(KitRaster *r) { std::fill(r->depth.begin(), r->depth.end(), 0.0f); }
 
@@ -69,16 +84,150 @@ static int Rast_clip(RastVertex *poly, int n, int plane, const RastView &w, cons
 
 static float Rast_snap(float v) { return std::floor(v * SNAP + 0.5f) * (1.0f / SNAP); }
 
-// x of the edge a-b at height y; a and b come in (y, x) order so both
-// triangles of a shared edge compute it identically.
-static float Rast_edgeX(const RastPoint &a, const RastPoint &b, float y)
-{
-    return a.x + (y - a.y) * ((b.x - a.x) / (b.y - a.y));
-}
-
 static bool Rast_above(const RastPoint &a, const RastPoint &b)
 {
     return a.y < b.y || (a.y == b.y && a.x < b.x);
+}
+
+// First row whose centre lies at or below the height y16 (1/16 pixels).
+static int Rast_firstRow(int y16) { return (y16 - 8 + 15) >> 4; }
+
+// The columns where the rows' spans start along the edge a-b (a above b):
+// the first pixel whose centre lies at or right of the edge, exactly, in
+// integers of 1/16 pixel. Both triangles of a shared edge see the same
+// columns, so the left one's span ends where the right one's begins.
+struct RastEdge {
+    int64_t column;     // first pixel at or right of the edge on the current row
+    int64_t remainder;  // 0 .. denominator - 1
+    int64_t denominator;
+    int64_t stepColumn, stepRemainder;  // per row
+};
+
+static RastEdge Rast_edgeAt(int ax, int ay, int bx, int by, int y)
+{
+    // Centre 16x + 8 >= ax + (16y + 8 - ay) * dx / dy, so the column is
+    // ceil((ax dy + (16y + 8 - ay) dx - 8 dy) / 16 dy).
+    int64_t dx = bx - ax, dy = by - ay, den = 16 * dy;
+    int64_t numerator = ax * dy + (16 * (int64_t)y + 8 - ay) * dx - 8 * dy + den - 1;
+    int64_t step = 16 * dx;
+    RastEdge e;
+    e.denominator = den;
+    e.column = Rast_floorDiv(numerator, den);
+    e.remainder = numerator - e.column * den;
+    e.stepColumn = Rast_floorDiv(step, den);
+    e.stepRemainder = step - e.stepColumn * den;
+    return e;
+}
+
+static void Rast_edgeStep(RastEdge *e)
+{
+    e->remainder += e->stepRemainder;
+    int64_t carry = e->remainder >= e->denominator;
+    e->remainder -= carry * e->denominator;
+    e->column += e->stepColumn + carry;
+}
+
+// A texel coordinate as 8.24 fixed point modulo 256 texels: the texture
+// wraps, so the integer bits above the eighth are not needed, and truncation
+// in place of the floor moves a coordinate by 2^-24 texel at most. The
+// limits keep the product in range; max(-limit, NaN) is the lower limit.
+static uint32_t Rast_texelFixed(float texel)
+{
+    float t = std::min(std::max(-TEXEL_LIMIT, texel), TEXEL_LIMIT);
+    return (uint32_t)(int64_t)(t * 16777216.0f);
+}
+
+// 1 / n for the pixels a chunk steps over.
+static const float chunkInverse[SPAN + 1] = {0,          1.0f,       1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,
+                                             1.0f / 6,   1.0f / 7,   1.0f / 8,  1.0f / 9,  1.0f / 10, 1.0f / 11,
+                                             1.0f / 12,  1.0f / 13,  1.0f / 14, 1.0f / 15, 1.0f / 16};
+
+#if defined(__SSE2__)
+// Bytes of a 32-bit word kept by each 4-bit mask of passing pixels.
+static const uint32_t passBytes[16] = {
+    0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+    0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
+};
+// Lanes of the first 0-4 pixels of a group.
+alignas(16) static const uint32_t leadingLanes[5][4] = {
+    {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u},
+};
+#endif
+
+// Pixels k .. end - 1 of a row: the depth test, the texel where it passes.
+// Which pixels pass is unpredictable, so they are selected, not branched
+// to: in groups of four with vectors, a last short group included, its
+// pixels past end read and written back unchanged, as long as the group
+// stays before limit (the row's end). Returns 1 / z at end.
+[[gnu::always_inline]] static inline float Rast_pixels(float *depth, uint8_t *row, int k, int end, int limit, float iz,
+                                                       float dizx, uint32_t si, uint32_t ds, uint32_t ti, uint32_t dt,
+                                                       const uint8_t *texels, uint32_t mask)
+{
+#if defined(__SSE2__)
+    __m128 izs = _mm_setr_ps(iz, iz + dizx, iz + 2 * dizx, iz + 3 * dizx), step = _mm_set1_ps(4 * dizx);
+    for (; k < end && k + 4 <= limit; k += 4) {
+        int count = std::min(end - k, 4);
+        __m128 lanes = _mm_load_ps((const float *)leadingLanes[count]);
+        __m128 d = _mm_loadu_ps(depth + k);
+        __m128 pass = _mm_and_ps(_mm_cmpgt_ps(izs, d), lanes);
+        _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(pass, izs), _mm_andnot_ps(pass, d)));
+        uint32_t quad = 0;
+        for (int j = 0; j < 4; j++) {
+            quad |= (uint32_t)texels[((ti >> 16 & 0xFF00) | si >> 24) & mask] << 8 * j;
+            si += ds;
+            ti += dt;
+        }
+        uint32_t old;
+        std::memcpy(&old, row + k, 4);
+        old ^= (old ^ quad) & passBytes[_mm_movemask_ps(pass)];
+        std::memcpy(row + k, &old, 4);
+        izs = _mm_add_ps(izs, step);
+    }
+    iz = _mm_cvtss_f32(izs);
+#endif
+    for (; k < end; k++) {
+        uint32_t texel = texels[((ti >> 16 & 0xFF00) | si >> 24) & mask];
+        float d = depth[k];
+        uint32_t pass = -(uint32_t)(iz > d);
+        depth[k] = std::max(iz, d);
+        uint32_t old = row[k];
+        row[k] = (uint8_t)(old ^ ((old ^ texel) & pass));
+        iz += dizx;
+        si += ds;
+        ti += dt;
+    }
+    return iz;
+}
+
+// One row's pixels xs .. xe - 1: the texel coordinates are divided out
+// exactly every SPAN pixels and stepped linearly between.
+static void Rast_span(float *depth, uint8_t *row, int xs, int xe, int limit, float iz, float uz, float vz,
+                      const RastGradients &g, const uint8_t *texels, uint32_t mask)
+{
+    float z = 1.0f / iz;
+    uint32_t si = Rast_texelFixed(uz * z), ti = Rast_texelFixed(vz * z);
+    for (int x = xs; x < xe;) {
+        int n = std::min(SPAN, xe - x);
+        // The chunk's last pixel, or the next chunk's first: both inside the
+        // triangle, where 1 / z is positive.
+        int m = x + n < xe ? n : n - 1;
+        if (m == 0) {
+            Rast_pixels(depth, row, x, x + 1, limit, iz, 0, si, 0, ti, 0, texels, mask);
+            return;
+        }
+        float uzEnd = uz + g.duzx * (float)m, vzEnd = vz + g.dvzx * (float)m;
+        float zEnd = 1.0f / (iz + g.dizx * (float)m);
+        uint32_t siEnd = Rast_texelFixed(uzEnd * zEnd), tiEnd = Rast_texelFixed(vzEnd * zEnd);
+        // Wrapping differences: past 128 texels in one chunk the texture is noise anyway.
+        uint32_t ds = (uint32_t)(int32_t)((float)(int32_t)(siEnd - si) * chunkInverse[m]);
+        uint32_t dt = (uint32_t)(int32_t)((float)(int32_t)(tiEnd - ti) * chunkInverse[m]);
+        iz = Rast_pixels(depth, row, x, x + n, limit, iz, g.dizx, si, ds, ti, dt, texels, mask);
+        x += n;
+        uz = uzEnd;
+        vz = vzEnd;
+        si = siEnd;
+        ti = tiEnd;
+    }
 }
 
 static void Rast_fill(KitRaster *r, uint8_t *buffer, RastPoint p0, RastPoint p1, RastPoint p2,
@@ -90,69 +239,74 @@ static void Rast_fill(KitRaster *r, uint8_t *buffer, RastPoint p0, RastPoint p1,
         std::swap(p1, p2);
     if (Rast_above(p1, p0))
         std::swap(p0, p1);
-    float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-    if (area == 0)
+    // Snapped corners in whole 1/16 pixels.
+    int x0 = (int)(p0.x * SNAP), y0 = (int)(p0.y * SNAP), x1 = (int)(p1.x * SNAP), y1 = (int)(p1.y * SNAP),
+        x2 = (int)(p2.x * SNAP), y2 = (int)(p2.y * SNAP);
+    int64_t cross = (int64_t)(x2 - x0) * (y1 - y0) - (int64_t)(x1 - x0) * (y2 - y0);
+    if (cross == 0)
         return;
     float ax = p1.x - p0.x, ay = p1.y - p0.y, bx = p2.x - p0.x, by = p2.y - p0.y;
-    float inv = 1.0f / area;
+    float inv = 1.0f / (ax * by - bx * ay);
     auto gradX = [&](float a0, float a1, float a2) { return ((a1 - a0) * by - (a2 - a0) * ay) * inv; };
     auto gradY = [&](float a0, float a1, float a2) { return ((a2 - a0) * ax - (a1 - a0) * bx) * inv; };
-    float dizx = gradX(p0.iz, p1.iz, p2.iz), dizy = gradY(p0.iz, p1.iz, p2.iz);
-    float duzx = gradX(p0.uz, p1.uz, p2.uz), duzy = gradY(p0.uz, p1.uz, p2.uz);
-    float dvzx = gradX(p0.vz, p1.vz, p2.vz), dvzy = gradY(p0.vz, p1.vz, p2.vz);
+    RastGradients g = {gradX(p0.iz, p1.iz, p2.iz), gradX(p0.uz, p1.uz, p2.uz), gradX(p0.vz, p1.vz, p2.vz)};
+    float dizy = gradY(p0.iz, p1.iz, p2.iz), duzy = gradY(p0.uz, p1.uz, p2.uz), dvzy = gradY(p0.vz, p1.vz, p2.vz);
+    // A flat fill reads its one colour through a mask of 0.
+    const uint8_t *texels = texture ? texture : &flat;
+    uint32_t mask = texture ? 0xFFFF : 0;
 
-    int yStart = std::max((int)std::ceil(p0.y - 0.5f), r->y0);
-    int yEnd = std::min((int)std::ceil(p2.y - 0.5f), r->y1 + 1);
-    for (int y = yStart; y < yEnd; y++) {
-        float yc = y + 0.5f;
-        float xa = Rast_edgeX(p0, p2, yc);
-        float xb = yc < p1.y ? Rast_edgeX(p0, p1, yc) : Rast_edgeX(p1, p2, yc);
-        if (xa > xb)
-            std::swap(xa, xb);
-        int xs = std::max((int)std::ceil(xa - 0.5f), r->x0);
-        int xe = std::min((int)std::ceil(xb - 0.5f), r->x1 + 1);
-        if (xs >= xe)
+    int yStart = std::max(Rast_firstRow(y0), r->y0);
+    int yMid = std::clamp(Rast_firstRow(y1), yStart, r->y1 + 1);
+    int yEnd = std::min(Rast_firstRow(y2), r->y1 + 1);
+    if (yStart >= yEnd)
+        return;
+    // The long edge 0-2 lies on the left when corner 1 is right of it.
+    bool longLeft = cross < 0;
+    RastEdge longEdge = Rast_edgeAt(x0, y0, x2, y2, yStart);
+    RastEdge shortEdge = {};
+    for (int half = 0; half < 2; half++) {
+        int from = half == 0 ? yStart : std::max(yMid, yStart), to = half == 0 ? yMid : yEnd;
+        if (from >= to)
             continue;
-        float fx = xs + 0.5f - p0.x, fy = yc - p0.y;
-        float iz = p0.iz + dizx * fx + dizy * fy;
-        float uz = p0.uz + duzx * fx + duzy * fy;
-        float vz = p0.vz + dvzx * fx + dvzy * fy;
-        float *depth = &r->depth[(size_t)y * RAST_WIDTH];
-        uint8_t *row = buffer + (size_t)y * r->pitch;
-        for (int x = xs; x < xe; x++) {
-            if (iz > depth[x]) {
-                depth[x] = iz;
-                if (texture) {
-                    float z = 1.0f / iz;
-                    float s = std::clamp(uz * z, -TEXEL_LIMIT, TEXEL_LIMIT);
-                    float t = std::clamp(vz * z, -TEXEL_LIMIT, TEXEL_LIMIT);
-                    int si = (int)s, ti = (int)t;
-                    si -= s < (float)si;
-                    ti -= t < (float)ti;
-                    row[x] = texture[(ti & 255) << 8 | (si & 255)];
-                } else {
-                    row[x] = flat;
-                }
+        shortEdge = half == 0 ? Rast_edgeAt(x0, y0, x1, y1, from) : Rast_edgeAt(x1, y1, x2, y2, from);
+        for (int y = from; y < to; y++) {
+            const RastEdge &left = longLeft ? longEdge : shortEdge, &right = longLeft ? shortEdge : longEdge;
+            int xs = (int)std::max(left.column, (int64_t)r->x0);
+            int xe = (int)std::min(right.column, (int64_t)r->x1 + 1);
+            if (xs < xe) {
+                float fx = xs + 0.5f - p0.x, fy = y + 0.5f - p0.y;
+                float *depth = &r->depth[(size_t)y * RAST_WIDTH];
+                uint8_t *row = buffer + (size_t)y * r->pitch;
+                float iz = p0.iz + g.dizx * fx + dizy * fy;
+                Rast_span(depth, row, xs, xe, r->x1 + 1, iz, p0.uz + g.duzx * fx + duzy * fy,
+                          p0.vz + g.dvzx * fx + dvzy * fy, g, texels, mask);
             }
-            iz += dizx;
-            uz += duzx;
-            vz += dvzx;
+            Rast_edgeStep(&longEdge);
+            Rast_edgeStep(&shortEdge);
         }
     }
 }
 
-void Rast_drawTriangle(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex tri[3],
-                       const uint8_t *texture, uint8_t flat)
+RastPoint Rast_project(const KitRaster *r, const RastView &view, const RastVertex &v)
 {
-    for (int i = 0; i < 3; i++)
-        if (!std::isfinite(tri[i].x) || !std::isfinite(tri[i].y) || !std::isfinite(tri[i].z))
-            return;
-    // Front faces turn counter-clockwise on the screen: det(v0, v1, v2) > 0.
-    KitVec a = {tri[0].x, tri[0].y, tri[0].z}, b = {tri[1].x, tri[1].y, tri[1].z},
-           c = {tri[2].x, tri[2].y, tri[2].z};
-    if (!(Vec_dot(a, Vec_cross(b, c)) > 0))
-        return;
-    RastVertex poly[MAX_POLY] = {tri[0], tri[1], tri[2]};
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        return {0, 0, 0, 0, 0, RAST_UNUSABLE};
+    unsigned outside = 0;
+    for (int plane = 0; plane < 5; plane++)
+        outside |= (unsigned)(Rast_planeDistance(plane, v, view, r) < 0) << plane;
+    float iz = 1.0f / v.z;
+    RastPoint p = {Rast_snap(view.centreX + view.focalX * v.x * iz), Rast_snap(view.centreY - view.focalY * v.y * iz),
+                   iz, v.u * iz, v.v * iz, outside};
+    // Only a vertex inside every plane is drawn from its projection.
+    if (!outside && (!std::isfinite(p.x) || !std::isfinite(p.y)))
+        p.outside = RAST_UNUSABLE;
+    return p;
+}
+
+static void Rast_clipAndFill(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex *corners[3],
+                             const uint8_t *texture, uint8_t flat)
+{
+    RastVertex poly[MAX_POLY] = {*corners[0], *corners[1], *corners[2]};
     int n = 3;
     for (int plane = 0; plane < 5 && n >= 3; plane++)
         n = Rast_clip(poly, n, plane, view, r);
@@ -163,10 +317,37 @@ void Rast_drawTriangle(KitRaster *r, const RastView &view, uint8_t *buffer, cons
         float iz = 1.0f / poly[i].z;
         pts[i] = {Rast_snap(view.centreX + view.focalX * poly[i].x * iz),
                   Rast_snap(view.centreY - view.focalY * poly[i].y * iz), iz, poly[i].u * iz,
-                  poly[i].v * iz};
+                  poly[i].v * iz, 0};
         if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y))
             return;
     }
     for (int i = 1; i + 1 < n; i++)
         Rast_fill(r, buffer, pts[0], pts[i], pts[i + 1], texture, flat);
+}
+
+void Rast_drawProjected(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex *corners[3],
+                        const RastPoint *points[3], const uint8_t *texture, uint8_t flat)
+{
+    unsigned any = points[0]->outside | points[1]->outside | points[2]->outside;
+    if (any & RAST_UNUSABLE)
+        return;
+    // Front faces turn counter-clockwise on the screen: det(v0, v1, v2) > 0.
+    const RastVertex &a = *corners[0], &b = *corners[1], &c = *corners[2];
+    if (!(Vec_dot({a.x, a.y, a.z}, Vec_cross({b.x, b.y, b.z}, {c.x, c.y, c.z})) > 0))
+        return;
+    if (points[0]->outside & points[1]->outside & points[2]->outside)
+        return;  // all beyond one plane: clipping would leave nothing
+    if (!any)
+        Rast_fill(r, buffer, *points[0], *points[1], *points[2], texture, flat);
+    else
+        Rast_clipAndFill(r, view, buffer, corners, texture, flat);
+}
+
+void Rast_drawTriangle(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex tri[3],
+                       const uint8_t *texture, uint8_t flat)
+{
+    RastPoint p[3] = {Rast_project(r, view, tri[0]), Rast_project(r, view, tri[1]), Rast_project(r, view, tri[2])};
+    const RastPoint *points[3] = {&p[0], &p[1], &p[2]};
+    const RastVertex *corners[3] = {&tri[0], &tri[1], &tri[2]};
+    Rast_drawProjected(r, view, buffer, corners, points, texture, flat);
 }

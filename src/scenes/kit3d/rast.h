@@ -29,6 +29,15 @@ struct RastView {
     float centreX, centreY;  // pixel position of the view axis
 };
 
+// A camera-space vertex projected once for every face that shares it.
+struct RastPoint {
+    float x, y;        // pixels, snapped
+    float iz, uz, vz;  // 1 / z, u / z, v / z: linear across the screen
+    unsigned outside;  // a bit per clipping plane the vertex lies outside; RAST_UNUSABLE
+};
+
+static constexpr unsigned RAST_UNUSABLE = 1u << 5;  // a coordinate that is not finite
+
 void Rast_clearDepth(KitRaster *r);
 RastView Rast_view(const KitRaster *r, float fovDegrees, float aspect);
 // Draws one triangle, counter-clockwise as seen from its front; back faces and
@@ -36,3 +45,8 @@ RastView Rast_view(const KitRaster *r, float fovDegrees, float aspect);
 // indices, or null to fill with flat.
 void Rast_drawTriangle(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex tri[3],
                        const uint8_t *texture, uint8_t flat);
+RastPoint Rast_project(const KitRaster *r, const RastView &view, const RastVertex &v);
+// The same with the corners already projected by Rast_project: a triangle
+// wholly inside the view is filled at once, others are clipped first.
+void Rast_drawProjected(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex *corners[3],
+                        const RastPoint *points[3], const uint8_t *texture, uint8_t flat);
