@@ -7,9 +7,9 @@
 // milliseconds of one frame. llvmpipe runs in child processes, once on the
 // calling thread alone (LP_NUM_THREADS=0) and once with its default threads
 // (CPU time of all its threads, and wall time). The machine may be shared:
-// kit and peers take turns for ROUNDS rounds and each keeps its best round. Printed per scene: the
-// milliseconds, the kit's speed over each peer run, and how many pixels the
-// two pictures share. It reports; it never fails.
+// kit and peers take turns for ROUNDS rounds and each keeps its best round.
+// Printed per scene: the milliseconds, the kit's speed over each peer run,
+// and how many pixels the two pictures share. It reports; it never fails.
 #include "archive/archive.h"
 #include "preview.h"
 #include "scenes/kit3d/kinternal.h"
