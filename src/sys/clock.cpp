@@ -1,8 +1,9 @@
 // Real and virtual clocks behind one small interface. See clock.h.
 #include "clock.h"
 
+#include <cerrno>
 #include <chrono>
-#include <thread>
+#include <time.h>
 
 constexpr int MAX_LISTENERS = 4;
 
@@ -43,8 +44,13 @@ double Clock_seconds()
 void Clock_waitUntil(int64_t frame)
 {
     if (!clk.isVirtual) {
-        auto deadline = clk.start + std::chrono::nanoseconds(frame * 1000000000 / CLOCK_RATE);
-        std::this_thread::sleep_until(deadline);
+        // An absolute deadline on CLOCK_MONOTONIC, which the steady clock
+        // reads: a late wake-up is never carried into the next wait.
+        int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clk.start.time_since_epoch()).count() +
+                     frame * 1000000000 / CLOCK_RATE;
+        timespec deadline = {time_t(ns / 1000000000), long(ns % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        }
         return;
     }
     if (frame <= clk.virtualFrames)

@@ -31,7 +31,8 @@ extern std::mutex kitPlayerLock;  // held by whoever renders, and by load, volum
 bool Kit_fail(int code);  // sets the last error, returns false
 
 // The player (player.cpp): renders the playing module, or silence, in blocks
-// of at most 256 frames, publishing where the song was at each block's start.
+// of at most 256 frames on the virtual clock and 64 on real devices,
+// publishing where the song was at each block's start.
 void Player_reset();
 void Player_render(float *out, int frames, int channels, int rate);  // takes kitPlayerLock
 int64_t Player_framesRendered();

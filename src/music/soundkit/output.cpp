@@ -6,9 +6,14 @@
 #include "sys/clock.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
+#include <time.h>
 #include <vector>
+
+constexpr int SILENT_BLOCK_FRAMES = 128;  // rendered per wake-up of the silent device: 2.7 ms
 
 static struct {
     SDL_AudioDeviceID device;
@@ -17,6 +22,7 @@ static struct {
     std::atomic<int64_t> callbackNanoseconds;  // steady clock at that moment
     std::thread silentThread;
     std::atomic<bool> silentRunning;
+    int64_t silentStartNanoseconds;            // steady clock when the silent device's frame 0 sounds
     bool audioSubsystem;
 } out;
 
@@ -35,17 +41,26 @@ static void SDLCALL DeviceCallback(void *, Uint8 *stream, int bytes)
     Player_render(reinterpret_cast<float *>(stream), frames, kitSettings.channels, kitSettings.mixRate);
 }
 
+// Sleeps until an absolute time of the steady clock (CLOCK_MONOTONIC), so
+// that late wake-ups never add up.
+static void SleepUntil(int64_t nanoseconds)
+{
+    timespec deadline = {time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
 static void SilentLoop()
 {
-    // Blocks of 256 frames at the mixing rate, each rendered when its time
-    // comes: the song advances exactly as it would through a sound card.
-    std::vector<float> scratch(256 * 2);
-    auto start = std::chrono::steady_clock::now();
+    // Small blocks at the mixing rate, each rendered as its time comes: the
+    // song advances exactly as it would through a sound card, and a play or a
+    // row starts within a block of when it is asked for.
+    std::vector<float> scratch(SILENT_BLOCK_FRAMES * 2);
     int64_t frames = 0;
     while (out.silentRunning.load()) {
-        Player_render(scratch.data(), 256, 2, kitSettings.mixRate);
-        frames += 256;
-        std::this_thread::sleep_until(start + std::chrono::nanoseconds(frames * 1000000000 / kitSettings.mixRate));
+        Player_render(scratch.data(), SILENT_BLOCK_FRAMES, 2, kitSettings.mixRate);
+        frames += SILENT_BLOCK_FRAMES;
+        SleepUntil(out.silentStartNanoseconds + frames * 1000000000 / kitSettings.mixRate);
     }
 }
 
@@ -83,6 +98,7 @@ bool Output_open()
     case KIT_DEVICE_VIRTUAL:
         return true;
     case KIT_DEVICE_SILENT:
+        out.silentStartNanoseconds = NowNanoseconds();
         out.silentRunning = true;
         out.silentThread = std::thread(SilentLoop);
         return true;
@@ -110,8 +126,13 @@ void Output_close()
 int64_t Output_heardFrame()
 {
     int64_t rendered = Player_framesRendered();
+    if (kitSettings.device == KIT_DEVICE_SILENT) {
+        // The device's own clock, never past what was rendered for it.
+        int64_t elapsed = NowNanoseconds() - out.silentStartNanoseconds;
+        return std::max<int64_t>(0, std::min(elapsed * kitSettings.mixRate / 1000000000, rendered - 1));
+    }
     if (!out.device)
-        return rendered - 1;  // lockstep or silent: the last frame rendered is the one sounding
+        return rendered - 1;  // lockstep: the last frame rendered is the one sounding
     // The block of the last callback starts sounding once the device's buffer
     // ahead of it has played; from then on the listener moves in real time.
     int64_t elapsed = NowNanoseconds() - out.callbackNanoseconds.load();

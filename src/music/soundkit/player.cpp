@@ -23,8 +23,9 @@ struct Stamp {
     std::atomic<int32_t> order, pattern, row;
 };
 
-constexpr int STAMP_SLOTS = 512;  // blocks of 256 frames: well over the deepest output queue
-constexpr int BLOCK_FRAMES = 256;
+constexpr int STAMP_SLOTS = 1024;  // blocks of 64 frames or more: well over the deepest output queue
+constexpr int BLOCK_FRAMES = 256;  // the virtual clock's recorder
+constexpr int REAL_TIME_BLOCK_FRAMES = 64;  // real devices: a stamp every 1.3 ms, so rows are seen on time
 
 static Stamp stamps[STAMP_SLOTS];
 static std::atomic<int64_t> stampCount;      // stamps published so far
@@ -68,8 +69,9 @@ static void Publish(int64_t frame, int32_t playId, int32_t order, int32_t patter
 void Player_render(float *out, int frames, int channels, int rate)
 {
     std::lock_guard<std::mutex> lock(kitPlayerLock);
+    int block = kitSettings.device == KIT_DEVICE_VIRTUAL ? BLOCK_FRAMES : REAL_TIME_BLOCK_FRAMES;
     while (frames > 0) {
-        int n = std::min(frames, BLOCK_FRAMES);
+        int n = std::min(frames, block);
         int64_t first = framesRendered.load(std::memory_order_relaxed);
         if (playing) {
             openmpt::module *m = playing->player;
