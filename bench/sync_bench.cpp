@@ -1,5 +1,6 @@
 // How late the reported row is on the real clock: a module plays on the
-// silent device, the main thread polls every millisecond as the waits do,
+// silent device, the main thread polls every millisecond through the host's
+// own wait, as the music waits do,
 // and each row change is compared with the moment that row starts in the
 // song (6 ticks of 20 ms at 125 BPM). Reports the mean and largest lag.
 #include "content/music/xm_writer.h"
@@ -44,7 +45,7 @@ static void BM_ReportedRowLag(benchmark::State &state)
         Sound_playModule(module, 0);
         int32_t row = 0;
         while (row < 40) {
-            usleep(1000);
+            Host_pollPoint();
             MusicStatus s;
             Sound_getPlayStatus(&s);
             if (s.row == row)

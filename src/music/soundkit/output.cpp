@@ -57,6 +57,9 @@ static void SilentLoop()
     // row starts within a block of when it is asked for.
     std::vector<float> scratch(SILENT_BLOCK_FRAMES * 2);
     int64_t frames = 0;
+    // As SDL does for its own audio threads; refused without the right, then
+    // the thread simply runs at the usual priority.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
     while (out.silentRunning.load()) {
         Player_render(scratch.data(), SILENT_BLOCK_FRAMES, 2, kitSettings.mixRate);
         frames += SILENT_BLOCK_FRAMES;
