@@ -4,6 +4,7 @@
 #include "archive/scramble.h"
 #include "testing.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 static void LoadArchive(const std::string &path)
@@ -124,6 +125,17 @@ TEST(Archive, BrokenFilesEndTheProgramWithStatus2)
         ChildResult r = Test_runChild([&] { LoadArchive(dir.file("bindat.imc")); });
         EXPECT_EQ(r.status, 2) << c.what;
         EXPECT_EQ(r.out, c.message) << c.what;
+        if (!c.exists)
+            continue;
+        // Read without ending the program, the same directory is refused
+        // with the same reason and leaves no half-read records behind.
+        uint8_t *data = Archive_load(dir.file("bindat.imc").c_str());
+        char error[128] = "";
+        EXPECT_FALSE(Archive_readDirectory(data, error, sizeof error)) << c.what;
+        EXPECT_EQ(std::string(error) + "\n", c.message) << c.what;
+        EXPECT_EQ(archiveDirectory, nullptr) << c.what;
+        EXPECT_EQ(archiveEntryCount, 0) << c.what;
+        free(data);
     }
     // The smallest sound archive: one record, one byte of data, nothing to spare.
     ScratchDir dir;

@@ -49,39 +49,66 @@ static int32_t Get32(const uint8_t *p)
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-void Archive_buildDirectory(const uint8_t *data)
+// One directory record at *pos, checked against the file; false with the
+// reason in error when it does not fit.
+static bool ReadRecord(const uint8_t *data, int32_t *pos, int index, ArchiveEntry *e, char *error, size_t errorSize)
+{
+    int32_t n = 0;
+    while (*pos + n < archiveSize && data[*pos + n] != 0 && n < 16)
+        n++;
+    if (n == 16) {
+        snprintf(error, errorSize, "Something is wrong. Directory record %d: name longer than 15 characters", index + 1);
+        return false;
+    }
+    if (*pos + n + 9 > archiveSize) {
+        snprintf(error, errorSize, "Something is wrong. Directory record %d runs past the end of the data file", index + 1);
+        return false;
+    }
+    memcpy(e->name, data + *pos, size_t(n));
+    e->name[n] = 0;
+    e->offset = Get32(data + *pos + n + 1);
+    e->length = Get32(data + *pos + n + 5);
+    *pos += n + 9;
+    if (e->offset < 0 || e->length < 0 || e->offset > archiveSize || e->length > archiveSize - e->offset) {
+        snprintf(error, errorSize, "Something is wrong. Entry \"%s\" lies outside the data file", e->name);
+        return false;
+    }
+    return true;
+}
+
+bool Archive_readDirectory(const uint8_t *data, char *error, size_t errorSize)
 {
     // The records are checked against the file as they are read, so that no
     // later lookup reads outside the archive.
-    if (archiveSize < 1)
-        Fail("Something is wrong. The data file is empty\n");
+    if (archiveSize < 1) {
+        snprintf(error, errorSize, "Something is wrong. The data file is empty");
+        return false;
+    }
     archiveEntryCount = data[0];
     archiveDirectory = archiveEntryCount ? (ArchiveEntry *)calloc(archiveEntryCount, sizeof(ArchiveEntry)) : nullptr;
-    if (!archiveDirectory)
-        Fail("Couldn't allocate mem for data-list....\n");
+    if (!archiveDirectory) {
+        archiveEntryCount = 0;
+        snprintf(error, errorSize, "Couldn't allocate mem for data-list....");
+        return false;
+    }
     int32_t pos = 1;
     for (int i = 0; i < archiveEntryCount; i++) {
-        ArchiveEntry *e = &archiveDirectory[i];
-        int32_t n = 0;
-        while (pos + n < archiveSize && data[pos + n] != 0 && n < 16)
-            n++;
-        if (n == 16) {
-            printf("Something is wrong. Directory record %d: name longer than 15 characters\n", i + 1);
-            exit(2);
+        if (!ReadRecord(data, &pos, i, &archiveDirectory[i], error, errorSize)) {
+            free(archiveDirectory);
+            archiveDirectory = nullptr;
+            archiveEntryCount = 0;
+            return false;
         }
-        if (pos + n + 9 > archiveSize) {
-            printf("Something is wrong. Directory record %d runs past the end of the data file\n", i + 1);
-            exit(2);
-        }
-        memcpy(e->name, data + pos, size_t(n));
-        e->name[n] = 0;
-        e->offset = Get32(data + pos + n + 1);
-        e->length = Get32(data + pos + n + 5);
-        pos += n + 9;
-        if (e->offset < 0 || e->length < 0 || e->offset > archiveSize || e->length > archiveSize - e->offset) {
-            printf("Something is wrong. Entry \"%s\" lies outside the data file\n", e->name);
-            exit(2);
-        }
+    }
+    return true;
+}
+
+void Archive_buildDirectory(const uint8_t *data)
+{
+    char error[128];
+    if (!Archive_readDirectory(data, error, sizeof error)) {
+        printf("%s\n", error);
+        exit(2);
     }
 }
 
