@@ -1,6 +1,9 @@
 // The credits: the glow pass, the layout of the text, and the part on the
-// virtual clock over the closing scene, ended by a key.
+// virtual clock over the closing scene, ended by a key; and the text's
+// contrast over the default closing scene.
 #include "archive/archive.h"
+#include "archive/pcx.h"
+#include "content/scenes/closing.h"
 #include "display/host/host.h"
 #include "display/host/present.h"
 #include "display/palette.h"
@@ -16,6 +19,7 @@
 #include "text/font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -234,4 +238,78 @@ TEST(CreditsPart, CanvasRowsScrollUpOneRowATick)
     });
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "scrollStart=129 top=1 frames=1 wrong=0\n");
+}
+
+// Relative luminance of a six-bit palette entry, as for the contrast of text on screens.
+static double Luminance(const uint8_t *rgb)
+{
+    double sum = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; k++) {
+        double c = rgb[k] / 63.0;
+        sum += weight[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+// Every line of the credits, drawn in the closing world's brightest entry and
+// softened as the part does it, laid over frames of the default closing scene
+// across its loop: its strokes against everything else near them (the glow's
+// halo and the scene) reach a contrast of 4.5 : 1 in the mean.
+TEST(CreditsText, EveryLineReadsOverTheDefaultClosingScene)
+{
+    std::string pcx = Test_readFile(AUBADE_BUILD_DIR "/content-out/hule2.pcx");
+    ASSERT_GT(pcx.size(), 128u + 768u);
+    TestSceneWorld scene = Test_compileSceneWorld(TdsWriter_build(Scenes_buildClosing()), {"APE"});
+    ASSERT_EQ(Kit_setViewport(scene.world, 0, 319, 0, 199, 320), 0);
+    // The only texture: the world keeps its indices and palette.
+    ASSERT_TRUE(Pcx_decode((const uint8_t *)pcx.data(), int32_t(pcx.size()), scene.textures[0], 65536));
+    std::vector<uint8_t> palette(768);
+    for (int i = 0; i < 768; i++)
+        palette[i] = uint8_t(pcx[pcx.size() - 768 + i]) >> 2;
+    int brightest = 0;
+    auto sum = [&](int i) { return palette[i * 3] + palette[i * 3 + 1] + palette[i * 3 + 2]; };
+    for (int i = 0; i < 256; i++)
+        if (sum(i) > sum(brightest))
+            brightest = i;
+    std::vector<uint8_t> canvas(size_t(CREDITS_WIDTH) * CREDITS_ROWS, 0);
+    for (const CreditLine &line : creditLines)
+        Font_drawText(line.text, 0, line.y, canvas.data(), uint8_t(brightest), CREDITS_WIDTH);
+    const std::vector<uint8_t> strokes = canvas;
+    Credits_glow(canvas.data());
+
+    double worst = 1e9;
+    std::string worstLine;
+    std::vector<uint8_t> frame(64000);
+    for (int t = 0; t < CLOSING_FRAMES; t += 300) {
+        Kit_setKeyframerTime(scene.root, float(t));
+        Kit_updateHierarchy(scene.root);
+        Kit_beginFrame(scene.world);
+        Kit_renderWorld(scene.world, frame.data());  // the scene covers every pixel
+        Kit_endFrame(scene.world);
+        for (const CreditLine &line : creditLines) {
+            const int top = 86;  // the screen row of the line's cell
+            double text = 0, back = 0;
+            int textCount = 0, backCount = 0;
+            for (int y = 0; y < 28; y++)
+                for (int x = 0; x < CREDITS_WIDTH; x++) {
+                    size_t c = size_t(line.y + y) * CREDITS_WIDTH + x;
+                    int shown = canvas[c] ? canvas[c] : frame[(top + y) * 320 + x];
+                    bool near = false;  // within three pixels of a stroke along the row
+                    for (int d = -3; d <= 3 && !near; d++)
+                        near = x + d >= 0 && x + d < CREDITS_WIDTH && strokes[c + d];
+                    if (strokes[c])
+                        text += Luminance(&palette[shown * 3]), textCount++;
+                    else if (near)
+                        back += Luminance(&palette[shown * 3]), backCount++;
+                }
+            if (!textCount)
+                continue;  // a line whose characters have no glyphs
+            double contrast = (text / textCount + 0.05) / (back / backCount + 0.05);
+            if (contrast < worst)
+                worst = contrast, worstLine = line.text;
+        }
+    }
+    EXPECT_GE(worst, 4.5) << "\"" << worstLine << "\" at " << worst << " : 1";
+    Test_freeSceneWorld(scene);
 }

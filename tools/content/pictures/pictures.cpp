@@ -35,6 +35,24 @@ static std::function<Indexed()> Full(const char *name, Image (*render)())
     return [=] { return Reduce(name, render()); };
 }
 
+// The stone takes the palette's lower entries; the rest rise from pale gold
+// to near-white. The closing scene's credits are drawn in its brightest entry
+// and their glow sinks them through these upper ones, so the text stays light
+// over the dark stone.
+static Indexed HoleStone()
+{
+    QuantOptions options;
+    options.count = HOLE_STONE_COLOURS;
+    Indexed out = Reduce("hule2.pcx", Art_renderHoleStone(), options);
+    const ColourStop light[] = {{0, Shown8(214, 168, 96)}, {0.5f, Shown8(246, 218, 160)}, {1, Shown8(255, 252, 240)}};
+    for (int i = HOLE_STONE_COLOURS; i < 256; i++) {
+        Vec3 c = Art_ramp(light, 3, float(i - HOLE_STONE_COLOURS) / (255 - HOLE_STONE_COLOURS));
+        for (int k = 0; k < 3; k++)
+            out.palette[i * 3 + k] = Quant_paletteByte((&c.x)[k]);
+    }
+    return out;
+}
+
 static void RunJobs(const std::vector<PictureJob> &jobs, std::vector<Indexed> *results)
 {
     size_t first = results->size();
@@ -94,7 +112,7 @@ std::vector<Indexed> Pictures_generate()
         {"bigpizza.pcx", Full("bigpizza.pcx", Art_renderBigPizza)},
         {"chapel.pcx", Full("chapel.pcx", Art_renderChapel)},
         {"theend.pcx", Full("theend.pcx", Art_renderTheEnd)},
-        {"hule2.pcx", Full("hule2.pcx", Art_renderHoleStone)},
+        {"hule2.pcx", HoleStone},
         {"hule4.pcx", Full("hule4.pcx", Art_renderHolePlates)},
         {"bokstav.pcx", Full("bokstav.pcx", Art_renderLetters)},
         {"greet.pcx", Full("greet.pcx", Art_renderBrass)},

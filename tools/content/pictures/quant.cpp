@@ -189,7 +189,7 @@ static std::vector<uint8_t> Dither(const std::vector<Lab> &input, int w, int h, 
 static std::vector<Lab> Quant_choosePalette(const Image &image, const QuantOptions &options, Indexed *out)
 {
     std::vector<Bucket> buckets = Histogram(image);
-    int wanted = 256 - options.fixedCount;
+    int wanted = options.count - options.fixedCount;
     std::vector<Vec3> centres = MedianCut(buckets, wanted);
 
     // k-means over the histogram; the fixed entries attract colours but stay put.
@@ -220,7 +220,8 @@ static std::vector<Lab> Quant_choosePalette(const Image &image, const QuantOptio
         out->palette[i * 3] = Quant_paletteByte(all[i].x);
         out->palette[i * 3 + 1] = Quant_paletteByte(all[i].y);
         out->palette[i * 3 + 2] = Quant_paletteByte(all[i].z);
-        shown.push_back(ToOklab(Shown(all[i])));
+        if (i < options.count)
+            shown.push_back(ToOklab(Shown(all[i])));
     }
     return shown;
 }

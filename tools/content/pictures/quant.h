@@ -10,6 +10,7 @@ struct QuantOptions {
     Vec3 fixed[4] = {};
     bool dither = true;   // false for flat graphic pictures: nearest colour only
     bool wrap = false;    // a texture that tiles: dithered as part of the endless plane
+    int count = 256;      // entries the picture uses; those after repeat the last, for the caller to fill
 };
 
 // Fills out->width, height, pixels and palette; entries after the fixed ones

@@ -16,7 +16,10 @@ template <typename Fn> static Image Texture(Fn fn)
     return im;
 }
 
-// Rough stone blocks in running bond, four courses high.
+// Dark ashlar in running bond, four courses high, under a night sky with
+// the first low light catching its edges; one block a repeat carries a
+// gilded boss, the brightest thing in it. The stone stays well below the
+// light colours the caller adds to its palette for text.
 Image Art_renderHoleStone()
 {
     const float blockW = SIZE / 3.0f;  // three blocks a course, four courses
@@ -29,11 +32,19 @@ Image Art_renderHoleStone()
         float lx = bx - c * blockW, ly = by - row * 64;
         return std::min(std::min(lx, blockW - lx), std::min(ly, 64 - ly));  // distance to the joint
     };
+    auto boss = [](float x, float y) {  // distance from the boss's middle, wrapped
+        float dx = Wrap(x - HOLE_STONE_BOSS_X + SIZE / 2) - SIZE / 2, dy = Wrap(y - HOLE_STONE_BOSS_Y + SIZE / 2) - SIZE / 2;
+        return std::sqrt(dx * dx + dy * dy);
+    };
     auto height = [&](float x, float y) {
         int id;
         float d = block(Wrap(x), Wrap(y), &id);
         float rough = Noise_fbm(U(x, 16), U(y, 16), 16, 4, 101 + id % 7);
-        return 6 * Smooth(0.5f, 6.0f, d) + 1.6f * rough;
+        float h = 6 * Smooth(0.5f, 6.0f, d) + 1.6f * rough;
+        float r = boss(x, y);
+        if (r < HOLE_STONE_BOSS_R)
+            h = std::max(h, 6 + 0.9f * std::sqrt(HOLE_STONE_BOSS_R * HOLE_STONE_BOSS_R - r * r));
+        return h;
     };
     return Texture([&](float x, float y) {
         int id;
@@ -41,10 +52,13 @@ Image Art_renderHoleStone()
         Vec3 n = Art_reliefNormal(height, x, y, 0.8f);
         float tint = float(Noise_hash(id, 0, 102) % 1000) / 1000.0f;
         float speck = Noise_fbm(U(x, 32), U(y, 32), 32, 3, 103);
-        Vec3 stone = Mix(Rgb8(96, 84, 92), Rgb8(140, 112, 100), tint) * (0.85f + 0.3f * speck);
-        Vec3 mortar = Rgb8(54, 46, 52);
+        Vec3 stone = Mix(Rgb8(58, 56, 78), Rgb8(84, 72, 88), tint) * (0.85f + 0.3f * speck);
+        Vec3 mortar = Rgb8(20, 18, 30);
         Vec3 albedo = Mix(mortar, stone, Smooth(1.0f, 3.5f, d));
-        return Art_lightRelief(n, albedo, 12, 0.08f) * 1.1f;
+        float r = boss(x, y);
+        float gilt = Smooth(HOLE_STONE_BOSS_R + 0.5f, HOLE_STONE_BOSS_R - 1.0f, r);
+        albedo = Mix(albedo, Rgb8(150, 104, 56), gilt);
+        return Art_lightRelief(n, albedo, 12, 0.08f + 0.2f * gilt) * 0.8f;
     });
 }
 
