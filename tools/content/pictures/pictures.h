@@ -2,6 +2,7 @@
 // 256 colours and written as PCX files, and the contact sheet for review.
 #pragma once
 #include "art.h"
+#include "holestone.h"
 
 // Every picture of the archive, in the order they are generated ("start.pcx"
 // comes before the credit overlays, which use its palette).
@@ -28,11 +29,6 @@ Image Art_renderStartSun();       // "start.pcx": the marble round a sun at texe
 Image Art_renderMulti(int which);   // 1..3
 Image Art_renderPlasma(int which);  // 1, 4..7
 Image Art_renderHoleStone();        // "hule2.pcx"
-// The gilded boss on "hule2.pcx": its middle (texel column, row) and radius,
-// lit from the upper left; the tunnel-object scene maps its knot onto it.
-constexpr float HOLE_STONE_BOSS_X = 236, HOLE_STONE_BOSS_Y = 64, HOLE_STONE_BOSS_R = 17;
-// Palette entries of "hule2.pcx" that the stone uses; the rest rise to near-white for text.
-constexpr int HOLE_STONE_COLOURS = 96;
 Image Art_renderHolePlates();       // "hule4.pcx"
 Image Art_renderLetters();          // "bokstav.pcx"
 Image Art_renderApe();

@@ -8,6 +8,7 @@
 #include "content/scenes/meshes.h"
 #include "content/scenes/scenes.h"
 #include "content/scenes/tracks.h"
+#include "content/pictures/holestone.h"
 
 #include <cmath>
 
@@ -67,32 +68,55 @@ static TdsMesh TunnelObject_wall()
     return m;
 }
 
-// A (3, 2) torus knot about the origin. The texture runs along it across
-// many blocks, so the mortar lines ring the tube in dark stripes and the knot
-// stands out against the wall's broad blocks of the same texture.
+// A round tube about a closed curve, its texture taken from the gilded boss
+// of "hule2.pcx" by the way each point faces: towards the light the boss's
+// lit upper left, away from it its shaded lower right. So the tube looks lit
+// from one side, bright against the dark stone of the tunnel.
+static void TunnelObject_litTube(TdsMesh *m, int count, int sides, double radius, Vec3 (*curve)(double s))
+{
+    const Vec3 light = Unit({0.3, -0.4, 0.85});
+    const double lit[2] = {-0.737, -0.676};  // towards the boss's highlight, in texel columns and rows
+    Mesh_addGrid(m, sides, count, true, [&](int c, int r) {
+        double s = TURN * r / count, e = 1e-4;
+        Vec3 at = curve(s), ahead = curve(s + e);
+        Vec3 along = Unit(Add(ahead, at, -1));
+        Vec3 across = Unit(Cross(along, {0, 0, 1}));
+        Vec3 up = Cross(across, along);
+        double a = TURN * c / sides;
+        Vec3 n = Add(Add({0, 0, 0}, across, std::cos(a)), up, std::sin(a));
+        double facing = n.x * light.x + n.y * light.y + n.z * light.z, aside = 0.35 * std::cos(a + s);
+        double reach = 0.85 * HOLE_STONE_BOSS_R;
+        double column = HOLE_STONE_BOSS_X + reach * (facing * lit[0] - aside * lit[1]);
+        double row = HOLE_STONE_BOSS_Y + reach * (facing * lit[1] + aside * lit[0]);
+        Vec3 p = Add(at, n, radius);
+        return MeshPoint{p.x, p.y, p.z, column / 256, 1 - row / 256};
+    });
+}
+
+// A (3, 2) torus knot about the origin.
+static Vec3 Knot_curve(double s)
+{
+    double ring = 0.75 + 0.3 * std::cos(2 * s);
+    return {ring * std::cos(3 * s), ring * std::sin(3 * s), 0.3 * std::sin(2 * s)};
+}
+
 static TdsMesh TunnelObject_knot()
 {
     TdsMesh m;
     m.name = "KNOT";
-    const int count = 120;
-    Mesh_addTube(&m, count, 8, 0.2, 12, 0.6, 0.12, 3, [](int i) {
-        double s = TURN * i / count, ring = 0.75 + 0.3 * std::cos(2 * s);
-        return MeshPoint{ring * std::cos(3 * s), ring * std::sin(3 * s), 0.3 * std::sin(2 * s), 0, 0};
-    });
+    TunnelObject_litTube(&m, 120, 8, 0.2, Knot_curve);
     Mesh_assignMaterial(&m, "APE");
     return m;
 }
 
 // A thin ring of the given radius about the origin, in the XY plane.
-static TdsMesh TunnelObject_ring(const char *name, double radius)
+template <int R100> static Vec3 Ring_curve(double s) { return {R100 / 100.0 * std::cos(s), R100 / 100.0 * std::sin(s), 0}; }
+
+static TdsMesh TunnelObject_ring(const char *name, Vec3 (*curve)(double s))
 {
     TdsMesh m;
     m.name = name;
-    const int count = 48;
-    Mesh_addTube(&m, count, 6, 0.07, 6, 0.5, 0.05, 1, [radius](int i) {
-        double s = TURN * i / count;
-        return MeshPoint{radius * std::cos(s), radius * std::sin(s), 0, 0, 0};
-    });
+    TunnelObject_litTube(&m, 48, 6, 0.07, curve);
     Mesh_assignMaterial(&m, "APE");
     return m;
 }
@@ -124,8 +148,8 @@ TdsScene Scenes_buildTunnelObject()
     TdsScene s;
     const int F = TUNNEL_OBJECT_FRAMES;
     s.frames = F;
-    s.meshes = {TunnelObject_wall(), TunnelObject_knot(), TunnelObject_ring("BAND1", 1.35),
-                TunnelObject_ring("BAND2", 1.6)};
+    s.meshes = {TunnelObject_wall(), TunnelObject_knot(), TunnelObject_ring("BAND1", Ring_curve<135>),
+                TunnelObject_ring("BAND2", Ring_curve<160>)};
     s.lights = {{"GLOW", {0, 0, 20}, {1, 0.9f, 0.7f}}};
 
     TdsNode wall = TunnelObject_node(0, "TUNNEL", -1);
