@@ -1,8 +1,9 @@
 // The material textures of the scenes and the tunnel: masonry, riveted
 // plates, glazed and terracotta tiles, granite, brass, glass, camouflage and
-// a pizza's top. Each is a relief lit by the show's low sun, and tiles.
+// a whole pizza. Each is a relief lit by the show's low sun, and tiles.
 #include "noise.h"
 #include "pictures.h"
+#include "pizza.h"
 
 constexpr int SIZE = 256;
 
@@ -237,37 +238,80 @@ Image Art_renderCamouflage()
     });
 }
 
-// Melted cheese, tomato, basil and pepperoni, as seen close up.
+// One whole pizza seen from above, cut in eight, on a checked cloth: melted
+// cheese, tomato, basil and pepperoni inside a risen crust. In the cloth's
+// top left corner, strips of lit colour for the chickens (pizza.h).
 Image Art_renderPizzaTexture()
 {
+    const float middle = SIZE / 2.0f, topping = PIZZA_RADIUS - 13;
+    auto polar = [=](float x, float y, float *angle) {
+        float dx = x - middle, dy = y - middle;
+        *angle = std::atan2(dy, dx);
+        return std::sqrt(dx * dx + dy * dy);
+    };
     auto pepperoni = [](float x, float y, float *r) {
-        Cells c = Noise_cells(U(x, 5), U(y, 5), 5, 181);
+        Cells c = Noise_cells(U(x, 7), U(y, 7), 7, 181);
         *r = c.f1;
-        return c.id % 2 == 0 && c.f1 < 0.33f;
+        return c.id % 2 == 0 && c.f1 < 0.3f;
+    };
+    auto cut = [&](float x, float y) {  // distance to the nearest of the eight cuts
+        float a, r = polar(x, y, &a);
+        const float eighth = float(M_PI) / 4;
+        float k = std::round(a / eighth) * eighth;
+        return r * std::fabs(std::sin(a - k));
     };
     auto height = [&](float x, float y) {
-        float r;
-        float cheese = Noise_fbm(U(x, 6), U(y, 6), 6, 5, 182);
-        float h = 3 * cheese;
-        if (pepperoni(Wrap(x), Wrap(y), &r))
-            h = std::max(h, 4 - 6 * r * r + 0.4f);
-        return h;
+        float a, r = polar(x, y, &a);
+        if (r > PIZZA_RADIUS)
+            return 0.0f;
+        if (r > topping)  // the crust: a risen rim
+            return 3 + 5 * std::sin(float(M_PI) * (r - topping) / (PIZZA_RADIUS - topping)) +
+                   0.6f * Noise_fbm(U(x, 16), U(y, 16), 16, 3, 186);
+        float pr, h = 3 + 2 * Noise_fbm(U(x, 6), U(y, 6), 6, 5, 182);
+        if (pepperoni(x, y, &pr))
+            h = std::max(h, 5.5f - 6 * pr * pr);
+        return h - 2.5f * Smooth(1.6f, 0.0f, cut(x, y));
     };
     return Texture([&](float x, float y) {
-        float r;
-        bool pep = pepperoni(x, y, &r);
+        int row = int(y) - PIZZA_STRIP_Y, column = int(x) - PIZZA_STRIP_X;
+        if (row >= 0 && row < PIZZA_STRIPS * PIZZA_STRIP_H && column >= 0 && column < PIZZA_STRIP_W) {
+            // Shadow to light, as the baked light of a rounded shape.
+            static const Vec3 lit[PIZZA_STRIPS][2] = {
+                {Rgb8(70, 66, 82), Rgb8(255, 250, 236)},  {Rgb8(40, 22, 14), Rgb8(214, 140, 70)},
+                {Rgb8(70, 6, 8), Rgb8(255, 70, 50)},      {Rgb8(96, 50, 6), Rgb8(255, 214, 60)},
+                {Rgb8(4, 4, 6), Rgb8(40, 36, 44)}};
+            const Vec3 *c = lit[row / PIZZA_STRIP_H];
+            float t = Saturate((x - PIZZA_STRIP_X) / PIZZA_STRIP_W);
+            return Mix(c[0], c[1], t * t * (3 - 2 * t));
+        }
+        float a, r = polar(x, y, &a);
         Vec3 n = Art_reliefNormal(height, x, y, 0.7f);
-        float cheese = Noise_fbm(U(x, 6), U(y, 6), 6, 5, 182);
-        float browned = Smooth(0.35f, 0.6f, Noise_fbm(U(x, 8), U(y, 8), 8, 4, 183));
-        Vec3 sauce = Rgb8(170, 40, 24);
-        Vec3 melt = Mix(Rgb8(250, 215, 120), Rgb8(200, 120, 40), browned);
-        Vec3 albedo = Mix(sauce, melt, Smooth(-0.25f, 0.0f, cheese));
-        if (pep)
-            albedo = Mix(Rgb8(150, 30, 25), Rgb8(110, 20, 18), Smooth(0.2f, 0.33f, r)) *
-                     (0.85f + 0.3f * Noise_fbm(U(x, 32), U(y, 32), 32, 2, 184));
-        Cells basil = Noise_cells(U(x, 5), U(y, 5), 5, 185);
-        if (!pep && basil.id % 4 == 0 && basil.f1 < 0.16f)
-            albedo = Mix(Rgb8(30, 90, 30), Rgb8(60, 130, 40), basil.f1 / 0.16f);
-        return Art_lightRelief(n, albedo, 30, pep ? 0.6f : 0.35f);
+        if (r > PIZZA_RADIUS + 1) {  // the cloth: red and cream checks that tile
+            int cx = int(std::floor((x + 8) / 16)) & 1, cy = int(std::floor((y + 8) / 16)) & 1;  // no edge on the wrap
+            float weave = 0.9f + 0.1f * Noise_fbm(U(x, 64), U(y, 64), 64, 2, 187);
+            Vec3 cloth = cx && cy ? Rgb8(150, 30, 34) : cx || cy ? Rgb8(200, 110, 100) : Rgb8(236, 220, 196);
+            float shadow = Smooth(PIZZA_RADIUS + 1, PIZZA_RADIUS + 8, r);  // under the pizza's rim
+            return Art_lightRelief(V3(0, 0, 1), cloth * weave * (0.55f + 0.45f * shadow), 8, 0);
+        }
+        Vec3 albedo;
+        float pr;
+        if (r > topping) {
+            float baked = Smooth(0.2f, 1.0f, (r - topping) / (PIZZA_RADIUS - topping));
+            albedo = Mix(Rgb8(228, 170, 90), Rgb8(170, 96, 40), baked) *
+                     (0.9f + 0.2f * Noise_fbm(U(x, 32), U(y, 32), 32, 2, 188));
+        } else {
+            float cheese = Noise_fbm(U(x, 6), U(y, 6), 6, 5, 182);
+            float browned = Smooth(0.35f, 0.6f, Noise_fbm(U(x, 8), U(y, 8), 8, 4, 183));
+            Vec3 melt = Mix(Rgb8(252, 222, 130), Rgb8(214, 140, 50), browned);
+            albedo = Mix(Rgb8(176, 36, 22), melt, Smooth(-0.3f, -0.05f, cheese));
+            if (pepperoni(x, y, &pr))
+                albedo = Mix(Rgb8(160, 34, 26), Rgb8(110, 20, 18), Smooth(0.15f, 0.3f, pr)) *
+                         (0.85f + 0.3f * Noise_fbm(U(x, 32), U(y, 32), 32, 2, 184));
+            Cells basil = Noise_cells(U(x, 6), U(y, 6), 6, 185);
+            if (!pepperoni(x, y, &pr) && basil.id % 4 == 0 && basil.f1 < 0.14f)
+                albedo = Mix(Rgb8(30, 90, 30), Rgb8(70, 140, 44), basil.f1 / 0.14f);
+            albedo = albedo * (1 - 0.5f * Smooth(1.6f, 0.0f, cut(x, y)));
+        }
+        return Art_lightRelief(n, albedo, 30, r > topping ? 0.2f : 0.35f);
     });
 }

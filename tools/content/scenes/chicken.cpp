@@ -1,18 +1,18 @@
-// The chicken scene. Materials: "APE" (the pizza) on the floor, the slices
-// and the second chicken, "BRASS" (rippled) on the first chicken and the lid,
-// "COPPER" (the frame before) round the wall.
+// The chicken scene. Materials: "APE" ("pizza.pcx": the pizza, and strips
+// of lit colour for the birds) on the floor, the slices and both chickens,
+// "BRASS" (rippled) on the lid, "COPPER" (the frame before) round the wall.
 #include "content/scenes/chicken_scene.h"
 #include "content/content.h"
 #include "content/scenes/meshes.h"
 #include "content/scenes/scenes.h"
 #include "content/scenes/tracks.h"
+#include "content/pictures/pizza.h"
 
 #include <algorithm>
 #include <cmath>
 
 static constexpr double TURN = 2 * M_PI;
 static constexpr int KEY_STEP = 10;
-static constexpr int AROUND = 24, UP = 20;
 static constexpr double BIRD = 1.3;  // the birds' and the egg's size
 static constexpr int WALL_SIDES = 48;  // the bird grid: the chickens and the egg share it
 
@@ -26,73 +26,120 @@ static Dir Unit(Dir d)
     return {d.x / l, d.y / l, d.z / l};
 }
 
-// How far towards a feature direction a unit direction points, sharpened.
-static double Lobe(Dir d, Dir toward, double sharpness)
+// The light baked into the birds: from above, a little from the front.
+static const Dir LIGHT = Unit({0.35, -0.3, 0.9});
+
+// A place on a strip of "pizza.pcx" for a point facing n: the strip's
+// shadow for points turned from the light, its light for points facing it.
+static void Chicken_stripPoint(PizzaStrip strip, Dir n, double *u, double *v)
 {
-    Dir u = Unit(toward);
-    return std::pow(std::max(0.0, d.x * u.x + d.y * u.y + d.z * u.z), sharpness);
+    double facing = n.x * LIGHT.x + n.y * LIGHT.y + n.z * LIGHT.z;
+    double column = PIZZA_STRIP_X + 1 + (PIZZA_STRIP_W - 2) * (0.5 + 0.5 * facing);
+    double row = PIZZA_STRIP_Y + PIZZA_STRIP_H * (int(strip) + 0.5);
+    *u = column / 256;
+    *v = 1 - row / 256;
 }
 
-// How far along d (a unit direction from the body's middle) the far side of
-// a ball of radius a about c lies, or 0 where d misses it.
-static double Ball(Dir d, Dir c, double a)
+// One part of a bird: an ellipsoid about centre with half-sizes size, tipped
+// by pitch about the Y axis (positive lifts its front), in bird units (the
+// bird stands on z = 0 facing +X, about three units tall).
+struct BirdPart {
+    Dir centre, size;
+    double pitch;
+    int columns, rows;
+    PizzaStrip strip;
+    bool shell;  // part of the body's outline, which becomes the egg's shell
+};
+
+static Dir Pitch(Dir d, double pitch)
 {
-    double along = d.x * c.x + d.y * c.y + d.z * c.z;
-    double k = along * along - (c.x * c.x + c.y * c.y + c.z * c.z) + a * a;
-    return k < 0 ? 0 : along + std::sqrt(k);
+    return {d.x * std::cos(pitch) - d.z * std::sin(pitch), d.y, d.x * std::sin(pitch) + d.z * std::cos(pitch)};
 }
 
-// A chicken facing +X, feet at z = 0: a plump body and a round head, with a
-// comb, beak, tail and two stumpy legs pushed out of them.
-static Dir ChickenPoint(Dir d)
-{
-    double body = 1 / std::sqrt(d.x * d.x / 1.2 + d.y * d.y / 0.64 + d.z * d.z / 0.7);
-    double r = std::max(body, Ball(d, {0.85, 0, 1.05}, 0.5)) + 0.35 * Lobe(d, {0.45, 0, 1}, 80) +
-               0.6 * Lobe(d, {0.75, 0, 0.75}, 150) + 0.8 * Lobe(d, {-1, 0, 0.8}, 12) +
-               0.75 * Lobe(d, {0.1, 0.4, -1}, 40) + 0.75 * Lobe(d, {0.1, -0.4, -1}, 40);
-    return {BIRD * r * d.x, BIRD * r * d.y, BIRD * (r * d.z + 1.5)};
-}
+// A chicken a child would name: a plump body, neck and head, a comb of three
+// lobes, a beak, a wattle, eyes, folded wings, a raised tail and two legs on
+// flat feet. Every part is its own closed ellipsoid, so the egg can take
+// each point over.
+static const BirdPart BIRD_PARTS[] = {
+    {.centre = {0, 0, 1.5}, .size = {1.2, 0.85, 0.85}, .pitch = 0.15, .columns = 16, .rows = 10, .strip = PIZZA_WHITE, .shell = true},
+    {.centre = {0.72, 0, 2.15}, .size = {0.36, 0.34, 0.6}, .pitch = -0.45, .columns = 10, .rows = 6, .strip = PIZZA_WHITE, .shell = false},
+    {.centre = {0.98, 0, 2.65}, .size = {0.46, 0.38, 0.42}, .pitch = 0, .columns = 12, .rows = 8, .strip = PIZZA_WHITE, .shell = false},
+    {.centre = {1.5, 0, 2.58}, .size = {0.28, 0.1, 0.08}, .pitch = -0.2, .columns = 8, .rows = 4, .strip = PIZZA_YELLOW, .shell = false},
+    {.centre = {0.78, 0, 3.06}, .size = {0.14, 0.06, 0.2}, .pitch = 0.4, .columns = 8, .rows = 4, .strip = PIZZA_RED, .shell = false},
+    {.centre = {0.98, 0, 3.14}, .size = {0.14, 0.06, 0.24}, .pitch = 0, .columns = 8, .rows = 4, .strip = PIZZA_RED, .shell = false},
+    {.centre = {1.18, 0, 3.04}, .size = {0.13, 0.06, 0.2}, .pitch = -0.4, .columns = 8, .rows = 4, .strip = PIZZA_RED, .shell = false},
+    {.centre = {1.3, 0, 2.28}, .size = {0.1, 0.06, 0.2}, .pitch = 0, .columns = 8, .rows = 4, .strip = PIZZA_RED, .shell = false},
+    {.centre = {1.26, 0.3, 2.75}, .size = {0.07, 0.05, 0.07}, .pitch = 0, .columns = 6, .rows = 4, .strip = PIZZA_BLACK, .shell = false},
+    {.centre = {1.26, -0.3, 2.75}, .size = {0.07, 0.05, 0.07}, .pitch = 0, .columns = 6, .rows = 4, .strip = PIZZA_BLACK, .shell = false},
+    {.centre = {-0.05, 0.8, 1.65}, .size = {0.8, 0.16, 0.48}, .pitch = 0.3, .columns = 10, .rows = 6, .strip = PIZZA_WHITE, .shell = false},
+    {.centre = {-0.05, -0.8, 1.65}, .size = {0.8, 0.16, 0.48}, .pitch = 0.3, .columns = 10, .rows = 6, .strip = PIZZA_WHITE, .shell = false},
+    {.centre = {-1.2, 0, 2.3}, .size = {0.3, 0.14, 0.72}, .pitch = 0.5, .columns = 8, .rows = 6, .strip = PIZZA_WHITE, .shell = false},
+    {.centre = {0.1, 0.35, 0.42}, .size = {0.08, 0.08, 0.45}, .pitch = 0, .columns = 6, .rows = 4, .strip = PIZZA_YELLOW, .shell = false},
+    {.centre = {0.1, -0.35, 0.42}, .size = {0.08, 0.08, 0.45}, .pitch = 0, .columns = 6, .rows = 4, .strip = PIZZA_YELLOW, .shell = false},
+    {.centre = {0.3, 0.35, 0.04}, .size = {0.36, 0.16, 0.04}, .pitch = 0, .columns = 6, .rows = 3, .strip = PIZZA_YELLOW, .shell = false},
+    {.centre = {0.3, -0.35, 0.04}, .size = {0.36, 0.16, 0.04}, .pitch = 0, .columns = 6, .rows = 3, .strip = PIZZA_YELLOW, .shell = false},
+};
 
-// An egg standing on its broad end.
+// An egg standing on its broad end, in bird units: the point of its shell in
+// direction d from its middle.
+static constexpr double EGG_MIDDLE = 1.25;
 static Dir EggPoint(Dir d)
 {
     double narrow = 1 - 0.18 * d.z;
-    return {BIRD * 0.95 * narrow * d.x, BIRD * 0.95 * narrow * d.y, BIRD * (1.25 * d.z + 1.25)};
+    return {0.95 * narrow * d.x, 0.95 * narrow * d.y, 1.25 * d.z + EGG_MIDDLE};
 }
 
-// The bird grid round the shape: columns round, rows from bottom to top.
-static TdsMesh Chicken_bird(const char *name, const char *material, Dir (*shape)(Dir))
+// A bird, or with egg its egg: every point of every part moved onto the egg's
+// shell along its direction from the egg's middle, the parts that are not
+// the body's outline a little inside it, so the egg's surface is the body's.
+// The feathers of a bird take the strip plumage; beak, comb and legs keep theirs.
+static TdsMesh Chicken_bird(const char *name, PizzaStrip plumage, bool egg)
 {
     TdsMesh m;
     m.name = name;
-    Mesh_addGrid(&m, AROUND, UP, false, [&](int c, int r) {
-        double a = TURN * c / AROUND, e = M_PI * (double(r) / UP - 0.5);
-        Dir p = shape({std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)});
-        return MeshPoint{p.x, p.y, p.z, 2.0 * c / AROUND, double(r) / UP};
-    });
-    Mesh_assignMaterial(&m, material);
+    for (const BirdPart &part : BIRD_PARTS)
+        Mesh_addGrid(&m, part.columns, part.rows, false, [&](int c, int r) {
+            double a = TURN * c / part.columns, e = M_PI * (double(r) / part.rows - 0.5);
+            Dir d = {std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)};
+            Dir p = Pitch({part.size.x * d.x, part.size.y * d.y, part.size.z * d.z}, part.pitch);
+            p = {p.x + part.centre.x, p.y + part.centre.y, p.z + part.centre.z};
+            Dir n = Unit(Pitch({d.x / part.size.x, d.y / part.size.y, d.z / part.size.z}, part.pitch));
+            if (egg) {
+                Dir out = Unit({p.x, p.y, p.z - EGG_MIDDLE});
+                Dir shell = EggPoint(out);
+                double inside = part.shell ? 1 : 0.94;
+                p = {shell.x * inside, shell.y * inside, EGG_MIDDLE + (shell.z - EGG_MIDDLE) * inside};
+            }
+            double u, v;
+            Chicken_stripPoint(part.strip == PIZZA_WHITE ? plumage : part.strip, n, &u, &v);
+            return MeshPoint{BIRD * p.x, BIRD * p.y, BIRD * p.z, u, v};
+        });
+    Mesh_assignMaterial(&m, "APE");
     return m;
 }
 
 // A disc reaching a little past the wall at height z, seen from above or
-// below, its texture repeats times across the hall, so no seam opens where
-// it meets the wall.
-static void Chicken_disc(TdsMesh *m, double z, bool fromBelow, double repeats)
+// below; its texture runs perUnit texture widths a scene unit from the
+// texture's middle over the hall's middle.
+static void Chicken_disc(TdsMesh *m, double z, bool fromBelow, double perUnit)
 {
     const int rings = 6, sides = WALL_SIDES;
     const double radius = CHICKEN_HALL * 1.04;
     Mesh_addGrid(m, sides, rings, !fromBelow, [&](int c, int r) {
         double a = TURN * c / sides, s = radius * r / rings;
         double x = s * std::cos(a), y = s * std::sin(a);
-        return MeshPoint{x, y, z, 0.5 + 0.5 * repeats * x / CHICKEN_HALL, 0.5 + 0.5 * repeats * y / CHICKEN_HALL};
+        return MeshPoint{x, y, z, 0.5 + perUnit * x, 0.5 + perUnit * y};
     });
 }
+
+// The one pizza fills the floor, its crust just short of the wall.
+static constexpr double PIZZA_REACH = 12.6;
 
 static TdsMesh Chicken_pizza()
 {
     TdsMesh m;
     m.name = "PIZZA";
-    Chicken_disc(&m, 0, false, 3);
+    Chicken_disc(&m, 0, false, PIZZA_RADIUS / 256 / PIZZA_REACH);
     Mesh_assignMaterial(&m, "APE");
     return m;
 }
@@ -101,7 +148,7 @@ static TdsMesh Chicken_lid()
 {
     TdsMesh m;
     m.name = "LID";
-    Chicken_disc(&m, CHICKEN_HEIGHT, true, 3);
+    Chicken_disc(&m, CHICKEN_HEIGHT, true, 1.5 / CHICKEN_HALL);
     Mesh_assignMaterial(&m, "BRASS");
     return m;
 }
@@ -121,21 +168,23 @@ static TdsMesh Chicken_wall()
 }
 
 // A slice of pizza pointing along +X, its tip at the origin, a slab seen
-// from above and below.
+// from above and below, wearing one eighth of the pizza from tip to crust.
 static TdsMesh Chicken_slice(const char *name)
 {
     TdsMesh m;
     m.name = name;
     const double length = 2.2, half = 0.45, thick = 0.12;
+    const double reach = PIZZA_RADIUS / 256, middle = M_PI / 8, spread = (M_PI / 8) / half * 0.9;
     for (int side = 0; side < 2; side++) {
         double z = side ? thick : -thick;
         std::vector<MeshPoint> rim;
         for (int k = 0; k <= 4; k++) {
-            double a = half * (k / 2.0 - 1);
-            rim.push_back({length * std::cos(a), length * std::sin(a), z, 0.5 + 0.2 * std::cos(a), 0.5 + 0.2 * std::sin(a)});
+            double a = half * (k / 2.0 - 1), t = middle + spread * a;
+            rim.push_back({length * std::cos(a), length * std::sin(a), z, 0.5 + reach * std::cos(t), 0.5 + reach * std::sin(t)});
         }
         rim.push_back({0, 0, z, 0.5, 0.5});
-        Mesh_addFan(&m, {0.6 * length, 0, z, 0.62, 0.5}, rim, side == 0);
+        Mesh_addFan(&m, {0.6 * length, 0, z, 0.5 + 0.6 * reach * std::cos(middle), 0.5 + 0.6 * reach * std::sin(middle)}, rim,
+                    side == 0);
     }
     Mesh_assignMaterial(&m, "APE");
     return m;
@@ -186,7 +235,7 @@ static void Chicken_eye(double p, float out[3])
     double a = -TURN / 4 + TURN * 2 * p, reach = 10.3 + 1.5 * std::sin(TURN * 3 * p);
     out[0] = float(reach * std::cos(a));
     out[1] = float(reach * std::sin(a));
-    out[2] = float(4 + 1.2 * std::sin(TURN * 5 * p));
+    out[2] = float(5.2 + 1.0 * std::sin(TURN * 5 * p));
 }
 
 static void Chicken_gaze(double p, float out[3])
@@ -201,8 +250,8 @@ TdsScene Scenes_buildChicken()
     TdsScene s;
     s.frames = CHICKEN_FRAMES;
     const int F = CHICKEN_FRAMES;
-    s.meshes = {Chicken_bird("CHICK2", "APE", ChickenPoint), Chicken_bird("CHICKEN", "BRASS", ChickenPoint),
-                Chicken_bird("EGG", "APE", EggPoint), Chicken_pizza(), Chicken_wall(), Chicken_lid()};
+    s.meshes = {Chicken_bird("CHICK2", PIZZA_BROWN, false), Chicken_bird("CHICKEN", PIZZA_WHITE, false),
+                Chicken_bird("EGG", PIZZA_WHITE, true), Chicken_pizza(), Chicken_wall(), Chicken_lid()};
     for (int k = 0; k < 4; k++)
         s.meshes.push_back(Chicken_slice(("SLICE" + std::to_string(k + 1)).c_str()));
     s.lights = {{"LAMP", {0, 0, 9}, {1, 1, 1}}};
@@ -229,7 +278,7 @@ TdsScene Scenes_buildChicken()
     float eye[3], gaze[3];
     Chicken_eye(0, eye);
     Chicken_gaze(0, gaze);
-    s.cameras = {{"Camera01", {eye[0], eye[1], eye[2]}, {gaze[0], gaze[1], gaze[2]}, 0, 34}};
+    s.cameras = {{"Camera01", {eye[0], eye[1], eye[2]}, {gaze[0], gaze[1], gaze[2]}, 0, 30}};
     s.nodes.push_back(camera);
     s.nodes.push_back(target);
     return s;

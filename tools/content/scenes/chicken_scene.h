@@ -1,7 +1,8 @@
-// "chicke82.3ds": two low-poly chickens on a giant pizza inside a round hall
+// "chicke82.3ds": a white hen and a brown hen, each with comb, beak, wattle,
+// eyes, wings, tail and legs, pecking round a giant pizza inside a round hall
 // whose wall shows the frame before, under a rippling lid, with pizza slices
-// flying round. The first chicken turns into an egg over the morph, and the
-// second takes the egg's shape after it. The morph wants, counted from the
+// flying round. The white hen turns into an egg over the morph, and the
+// brown one takes the egg's shape after it. The morph wants, counted from the
 // front of the kit's object list (the file's meshes in reverse): the egg 8th,
 // the chicken 9th and the second chicken 10th, the two chickens of equal
 // vertex counts and the egg of at least as many.
