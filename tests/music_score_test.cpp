@@ -1,6 +1,7 @@
 // The score language: what each statement writes into the patterns (notes,
-// volumes, chord tones, pad voicings, echoes, phrase placement, releases,
-// speed and break effects, mix levels) and the line each mistake is reported on.
+// volumes, chord tones, pad voicings and voice leading, effects, rolls,
+// swing, echoes and their fades, phrase placement, releases, speed and break
+// effects, mix levels) and the line each mistake is reported on.
 #include "content/music/score.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,11 @@ TEST(MusicScore, MistakesAreReportedWithTheirLine)
         {"line v a nope : c4\n", "line 5: unknown instrument 'nope'"},
         {"line v a p : h4\n", "line 5: bad token 'h4'"},
         {"line v a p : c4@70\n", "line 5: bad volume in 'c4@70'"},
+        {"line v a p : c4,4x7\n", "line 5: bad effect in 'c4,4x7'"},
+        {"line v a p : c4,a47\n", "line 5: bad effect in 'c4,a47'"},
+        {"line v a p : c4,4471\n", "line 5: bad effect in 'c4,4471'"},
+        {"drums v a k swing=16 : X\n", "line 5: bad swing"},
+        {"line v a p echo=b:3:50:16 : c4\n", "line 5: bad echo 'b:3:50:16'"},
         {"line v a p step=0 : c4\n", "line 5: bad number in options"},
         {"line v a p size=2 : c4\n", "line 5: unknown option 'size=2'"},
         {"pad v a,b p spread=200\n", "line 5: bad spread"},
@@ -90,13 +96,14 @@ TEST(MusicScore, LineNotesHoldsRestsAndKeyOffs)
 TEST(MusicScore, ChordTonesFollowTheProgression)
 {
     // Am then F over C, 16 rows each; degrees climb from the root in octave 3.
+    // N leads a semitone under the next chord's bass: B3 before C, G#3 before A.
     XmModule m = Module("prog x Am F/C\n"
-                        "chords v a p oct=3 : 0 1 2 3 R O F .*9\n"
+                        "chords v a p oct=3 : 0 1 2 3 R O F N .*8\n"
                         "section s rows=32 prog=x\n  play v\n"
                         "order s\n");
-    const int am[7] = {57, 60, 64, 69, 57, 69, 64};  // A3 C4 E4 A4, bass A3, A4, fifth E4
-    const int fc[7] = {53, 57, 60, 65, 48, 60, 60};  // F3 A3 C4 F4, bass C3, C4, fifth C4
-    for (int i = 0; i < 7; i++) {
+    const int am[8] = {57, 60, 64, 69, 57, 69, 64, 59};  // A3 C4 E4 A4, bass A3, A4, fifth E4, B3
+    const int fc[8] = {53, 57, 60, 65, 48, 60, 60, 56};  // F3 A3 C4 F4, bass C3, C4, fifth C4, G#3
+    for (int i = 0; i < 8; i++) {
         EXPECT_EQ(Cell(m, 0, i, 0).note, Note(am[i])) << i;
         EXPECT_EQ(Cell(m, 0, 16 + i, 0).note, Note(fc[i])) << i;
     }
@@ -104,17 +111,123 @@ TEST(MusicScore, ChordTonesFollowTheProgression)
 
 TEST(MusicScore, PadsVoiceChordsCloseAndDropTheFifth)
 {
-    XmModule m = Module("prog x Am7 C\n"
+    XmModule m = Module("prog x Am7 Em\n"
                         "pad v a,b,c p oct=4\n"
                         "section s rows=32 prog=x\n  play v\n"
                         "order s\n");
     const int am7[3] = {67, 69, 72};  // G4 A4 C5: E is left out on three channels
-    const int c[3] = {64, 67, 72};    // E4 G4 C5
     for (int ch = 0; ch < 3; ch++) {
         EXPECT_EQ(Cell(m, 0, 0, ch).note, Note(am7[ch])) << ch;
-        EXPECT_EQ(Cell(m, 0, 16, ch).note, Note(c[ch])) << ch;
+        EXPECT_EQ(Cell(m, 0, 0, ch).instrument, 1) << ch;
         for (int row : {1, 15, 17, 31})
             EXPECT_EQ(Cell(m, 0, row, ch).note, 0) << ch << " " << row;  // held between changes
+    }
+}
+
+// Through a change a voice on a pitch both chords share holds it; the others
+// glide to the nearest new pitch without a new attack. The pad carries on
+// into the next position the same way, but strikes afresh where the song
+// loops back to, since the loop arrives there with other notes.
+TEST(MusicScore, PadsHoldSharedNotesAndMoveOnlyTheVoicesThatChange)
+{
+    XmModule m = Module("prog x Am7 C\n"
+                        "pad v a,b,c p oct=4 vol=40\n"
+                        "section s rows=32 prog=x\n  play v\n"
+                        "order s s s\nrestart 2\n");
+    struct Want {
+        int position, row, channel, note, instrument, effect;
+    };
+    const Want want[] = {
+        {0, 0, 0, Note(67), 1, 0},                 // G4 struck
+        {0, 16, 0, 0, 0, 0},                       // G4 held into C
+        {0, 16, 1, Note(64), 0, XM_FX_PORTAMENTO}, // A4 moves down to E4
+        {0, 16, 2, 0, 0, 0},                       // C5 held into C
+        {1, 0, 0, 0, 0, 0},                        // C back to Am7 at the next position:
+        {1, 0, 1, Note(69), 0, XM_FX_PORTAMENTO},  // only E4 moves, up to A4
+        {1, 0, 2, 0, 0, 0},
+        {2, 0, 0, Note(67), 1, 0},                 // the restart position strikes all three
+        {2, 0, 1, Note(69), 1, 0},
+        {2, 0, 2, Note(72), 1, 0},
+    };
+    for (const Want &w : want) {
+        SCOPED_TRACE(std::to_string(w.position) + "/" + std::to_string(w.row) + " ch " + std::to_string(w.channel));
+        const XmCell &c = Cell(m, w.position, w.row, w.channel);
+        EXPECT_EQ(c.note, w.note);
+        EXPECT_EQ(c.instrument, w.instrument);
+        EXPECT_EQ(c.effect, w.effect);
+        EXPECT_EQ(c.volume, 0x10 + 40);  // the level is restated, held or not
+    }
+}
+
+TEST(MusicScore, PadsWithARhythmStrikeEveryVoice)
+{
+    XmModule m = Module("prog x Am7 C\n"
+                        "pad v a,b,c p oct=4 : x . ^ .\n"
+                        "section s rows=32 prog=x\n  play v\n"
+                        "order s\n");
+    const int c[3] = {64, 67, 72};  // E4 G4 C5
+    for (int ch = 0; ch < 3; ch++) {
+        EXPECT_EQ(Cell(m, 0, 2, ch).note, XM_NOTE_OFF) << ch;
+        EXPECT_EQ(Cell(m, 0, 16, ch).note, Note(c[ch])) << ch;
+        EXPECT_EQ(Cell(m, 0, 16, ch).instrument, 1) << ch;
+    }
+}
+
+// Tracker effects written after a token, with or without a note; drum rolls
+// retrigger within the row; swing delays every second step; echoes fade out
+// through the volume column while they hold.
+TEST(MusicScore, EffectsRollsSwingAndFadingEchoes)
+{
+    XmModule m = Module("prog x C\n"
+                        "line v a p : c4,447 -,44A .,A04 e4 ~g4,037\n"
+                        "chords w b p oct=4 swing=2 : 0 1 2,E93 .\n"
+                        "drums d c k : X.r.\n"
+                        "section s rows=5 prog=x\n  play v\n  play w to=4\n  play d to=4\n"
+                        "order s\n");
+    struct Want {
+        int row, channel, note, effect, param;
+    };
+    const Want want[] = {
+        {0, 0, Note(60), 0x4, 0x47},  // vibrato with the note
+        {1, 0, 0, 0x4, 0x4A},         // and on the held note, deeper
+        {2, 0, 0, 0xA, 0x04},         // a volume slide alone
+        {3, 0, Note(64), 0, 0},
+        {4, 0, Note(67), 0x0, 0x37},  // the effect wins over the glide
+        {0, 1, Note(60), 0, 0},
+        {1, 1, Note(64), XM_FX_EXTENDED, 0xD2},  // the second step comes two ticks late
+        {2, 1, Note(67), XM_FX_EXTENDED, 0x93},  // a written effect is kept
+        {3, 1, 0, 0, 0},
+        {0, 2, Note(60), 0, 0},
+        {2, 2, Note(60), XM_FX_EXTENDED, 0x93},  // a roll: two strokes in the row
+    };
+    for (const Want &w : want) {
+        SCOPED_TRACE(std::to_string(w.row) + " ch " + std::to_string(w.channel));
+        const XmCell &c = Cell(m, 0, w.row, w.channel);
+        EXPECT_EQ(c.note, w.note);
+        EXPECT_EQ(c.effect, w.effect);
+        EXPECT_EQ(c.param, w.param);
+    }
+
+    // Effects that act row by row go on through the rows of a longer step.
+    XmModule s = Module("line v a p step=3 : c4,447 e4,ED2\n"
+                        "section s rows=6\n  play v\n"
+                        "order s\n");
+    const int vibrato[6] = {0x47, 0x47, 0x47, 0xD2, 0, 0};
+    for (int row = 0; row < 6; row++)
+        EXPECT_EQ(Cell(s, 0, row, 0).param, vibrato[row]) << row;
+
+    XmModule e = Module("line v a p step=4 echo=b:1:50:3 : c4 . ^ .\n"
+                        "section s rows=16\n  play v\n"
+                        "order s\n");
+    for (int row = 0; row < 16; row++) {
+        SCOPED_TRACE(row);
+        const XmCell &c = Cell(e, 0, row, 1);
+        if (row == 1)
+            EXPECT_EQ(c.volume, 0x10 + 32);  // the echo, at half the note's volume
+        else if (row > 1 && row < 9)
+            EXPECT_EQ(c.volume, 0x63);  // fading while it holds
+        else
+            EXPECT_EQ(c.volume, 0);  // nothing before it, nor after its key-off at row 9
     }
 }
 

@@ -1,6 +1,7 @@
 // The synthesised instruments: pitched ones are in tune (tracker note C-4
 // sounds middle C through the relative note and finetune), sustained loops
-// close without a step, and the drums have the spectra of their kinds.
+// close without a step, plucked and struck voices sit centred on zero, and
+// the drums have the spectra of their kinds.
 #include "content/music/score.h"
 #include "content/music/synth.h"
 
@@ -75,6 +76,23 @@ TEST(MusicSynth, LoopsCloseWithoutAStep)
         int seam = std::abs(s.data[s.loopStart] - s.data.back());
         EXPECT_LE(seam, largest);
     }
+}
+
+// A sound centred off zero thumps when it starts and stops and wastes
+// headroom: the plucked and struck voices are centred over their first
+// second, at every pitch they are rendered at.
+TEST(MusicSynth, PluckedAndStruckVoicesHaveNoOffset)
+{
+    for (const char *kind : {"pluck", "epiano", "bell", "bass"})
+        for (double base : {48.0, 60.0, 72.0, 84.0}) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(base));
+            const XmSample &s = Make(kind, {{"base", base}}).sample;
+            int n = std::min<int>(SYNTH_RATE, int(s.data.size()));
+            double sum = 0, energy = 0;
+            for (int i = 0; i < n; i++)
+                sum += s.data[i], energy += double(s.data[i]) * s.data[i];
+            EXPECT_LT(std::fabs(sum / n), 0.02 * std::sqrt(energy / n));
+        }
 }
 
 TEST(MusicSynth, DrumsHaveTheSpectraOfTheirKinds)

@@ -17,7 +17,8 @@ enum ScoreTokenKind {
     SCORE_HOLD,     // "-" the previous note goes on
     SCORE_OFF,      // "^" key-off
     SCORE_NOTE,     // a note name, value = MIDI note (c4 = 60)
-    SCORE_DEGREE,   // chord tone: value 0-9 climbs the chord, 100 root, 101 octave, 102 fifth
+    SCORE_DEGREE,   // chord tone: value 0-9 climbs the chord, 100 bass, 101 octave, 102 fifth,
+                    // 103 a semitone under the next chord's bass
     SCORE_STRIKE,   // a drum hit or a pad chord
 };
 
@@ -26,6 +27,8 @@ struct ScoreToken {
     int value;   // as the kind says
     int volume;  // 0-64, -1 for the layer's volume
     bool slide;  // "~" before a note: glide to it from the note sounding
+    int effect;  // ",Exy" after a token: tracker effect 0-35 (0-9, A-Z), -1 none
+    int param;   // its parameter
 };
 
 enum ScoreLayerKind { SCORE_DRUMS, SCORE_LINE, SCORE_CHORDS, SCORE_PAD };
@@ -41,6 +44,8 @@ struct ScoreLayer {
     int echoChannel;                // -1 none
     int echoRows;                   // delay of the echo
     int echoPercent;                // echo volume, percent of the note's
+    int echoFade;                   // volume-column slide down on the echo's held rows, 0-15
+    int swing;                      // ticks every second step is delayed by, 0 none
     int spread;                     // pads: pan step between neighbouring channels, 0-127
     std::vector<ScoreToken> tokens;
 };

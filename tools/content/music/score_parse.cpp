@@ -135,18 +135,40 @@ static bool Score_options(ScoreReader *r, const std::vector<std::string> &w, siz
     return true;
 }
 
+// ",Exy" after a token: the effect's digit or letter as a tracker shows it
+// (0-9, A-Z) and two hex digits of parameter.
+static bool Score_effect(const std::string &s, int *effect, int *param)
+{
+    if (s.size() != 3 || !isxdigit(uint8_t(s[1])) || !isxdigit(uint8_t(s[2])))
+        return false;
+    if (isdigit(uint8_t(s[0])))
+        *effect = s[0] - '0';
+    else if (s[0] >= 'A' && s[0] <= 'Z')
+        *effect = s[0] - 'A' + 10;
+    else
+        return false;
+    *param = int(strtol(s.substr(1).c_str(), nullptr, 16));
+    return true;
+}
+
 // Tokens of a line, chord line or pad rhythm. "x*3" repeats: "x - -".
 static bool Score_tokens(ScoreReader *r, int kind, const std::vector<std::string> &w, size_t first,
                          std::vector<ScoreToken> *out)
 {
     for (size_t i = first; i < w.size(); i++) {
         std::string s = w[i];
-        int repeat = 1, volume = -1;
+        int repeat = 1, volume = -1, effect = -1, param = 0;
         size_t star = s.find('*');
         if (star != std::string::npos) {
             if (!Score_int(s.substr(star + 1), &repeat) || repeat < 1)
                 return Score_fail(r, "bad repeat in '" + w[i] + "'");
             s = s.substr(0, star);
+        }
+        size_t comma = s.find(',');
+        if (comma != std::string::npos) {
+            if (!Score_effect(s.substr(comma + 1), &effect, &param))
+                return Score_fail(r, "bad effect in '" + w[i] + "'");
+            s = s.substr(0, comma);
         }
         size_t at = s.find('@');
         if (at != std::string::npos) {
@@ -154,7 +176,7 @@ static bool Score_tokens(ScoreReader *r, int kind, const std::vector<std::string
                 return Score_fail(r, "bad volume in '" + w[i] + "'");
             s = s.substr(0, at);
         }
-        ScoreToken t = {SCORE_REST, 0, volume, false};
+        ScoreToken t = {SCORE_REST, 0, volume, false, effect, param};
         if (kind == SCORE_LINE && s.size() > 1 && s[0] == '~') {
             t.slide = true;
             s = s.substr(1);
@@ -167,14 +189,14 @@ static bool Score_tokens(ScoreReader *r, int kind, const std::vector<std::string
             t.kind = SCORE_STRIKE;
         else if (kind == SCORE_LINE && Score_noteName(s, &t.value))
             t.kind = SCORE_NOTE;
-        else if (kind == SCORE_CHORDS && s.size() == 1 && (isdigit(s[0]) || s == "R" || s == "O" || s == "F")) {
+        else if (kind == SCORE_CHORDS && s.size() == 1 && strchr("0123456789ROFN", s[0])) {
             t.kind = SCORE_DEGREE;
-            t.value = s == "R" ? 100 : s == "O" ? 101 : s == "F" ? 102 : s[0] - '0';
+            t.value = s == "R" ? 100 : s == "O" ? 101 : s == "F" ? 102 : s == "N" ? 103 : s[0] - '0';
         } else if (s != ".")
             return Score_fail(r, "bad token '" + w[i] + "'");
         out->push_back(t);
         for (int k = 1; k < repeat; k++)
-            out->push_back({t.kind == SCORE_REST ? SCORE_REST : SCORE_HOLD, 0, -1, false});
+            out->push_back({t.kind == SCORE_REST ? SCORE_REST : SCORE_HOLD, 0, -1, false, -1, 0});
     }
     return true;
 }
@@ -189,7 +211,7 @@ static bool Score_layer(ScoreReader *r, const std::vector<std::string> &w)
         colon++;
     if (colon < 4)
         return Score_fail(r, "expected: " + w[0] + " VOICE CHANNEL INSTRUMENT [options] : ...");
-    ScoreLayer l = {kind, {}, 0, 1, 3, 64, -1, -1, 0, 0, 0, {}};
+    ScoreLayer l = {kind, {}, 0, 1, 3, 64, -1, -1, 0, 0, 0, 0, 0, {}};
     std::stringstream channels(w[2]);
     for (std::string c; std::getline(channels, c, ',');) {
         int ch = Score_find(sc.channels, c);
@@ -202,34 +224,40 @@ static bool Score_layer(ScoreReader *r, const std::vector<std::string> &w)
         return Score_fail(r, "unknown instrument '" + w[3] + "'");
     std::vector<std::string> v;
     std::vector<std::string> head(w.begin(), w.begin() + colon);
-    if (!Score_options(r, head, 4, {"step", "oct", "vol", "pan", "echo", "spread"}, &v))
+    if (!Score_options(r, head, 4, {"step", "oct", "vol", "pan", "echo", "spread", "swing"}, &v))
         return false;
+    if (!v[6].empty() && (!Score_int(v[6], &l.swing) || l.swing < 0 || l.swing > 15))
+        return Score_fail(r, "bad swing");
     if (!v[5].empty() && (!Score_int(v[5], &l.spread) || l.spread < 0 || l.spread > 127))
         return Score_fail(r, "bad spread");
     if ((!v[0].empty() && !Score_int(v[0], &l.step)) || (!v[1].empty() && !Score_int(v[1], &l.octave)) ||
         (!v[2].empty() && !Score_int(v[2], &l.volume)) || (!v[3].empty() && !Score_int(v[3], &l.pan)) ||
         l.step < 1)
         return Score_fail(r, "bad number in options");
-    if (!v[4].empty()) {  // echo=CHANNEL:ROWS:PERCENT
+    if (!v[4].empty()) {  // echo=CHANNEL:ROWS:PERCENT[:FADE]
         std::stringstream e(v[4]);
-        std::string ch, rows, pct;
+        std::string ch, rows, pct, fade;
         std::getline(e, ch, ':');
         std::getline(e, rows, ':');
         std::getline(e, pct, ':');
+        std::getline(e, fade, ':');
         l.echoChannel = Score_find(sc.channels, ch);
-        if (l.echoChannel < 0 || !Score_int(rows, &l.echoRows) || !Score_int(pct, &l.echoPercent))
+        if (l.echoChannel < 0 || !Score_int(rows, &l.echoRows) || !Score_int(pct, &l.echoPercent) ||
+            (!fade.empty() && (!Score_int(fade, &l.echoFade) || l.echoFade < 0 || l.echoFade > 15)))
             return Score_fail(r, "bad echo '" + v[4] + "'");
     }
-    if (kind == SCORE_DRUMS) {  // one character a row: X x o g hits of falling strength
+    if (kind == SCORE_DRUMS) {  // one character a row: X x o g hits of falling strength, r a roll
         for (size_t i = colon + 1; i < w.size(); i++)
             for (char ch : w[i]) {
                 const char *hits = ".gox", *at = strchr(hits, ch);
                 if (ch == '|')
                     continue;
                 if (ch == 'X')
-                    l.tokens.push_back({SCORE_STRIKE, 0, 64, false});
+                    l.tokens.push_back({SCORE_STRIKE, 0, 64, false, -1, 0});
+                else if (ch == 'r')  // retriggered every 3 ticks: two strokes a row
+                    l.tokens.push_back({SCORE_STRIKE, 0, 40, false, XM_FX_EXTENDED, 0x93});
                 else if (at && *at)
-                    l.tokens.push_back({at == hits ? SCORE_REST : SCORE_STRIKE, 0, int(at - hits) * 16, false});
+                    l.tokens.push_back({at == hits ? SCORE_REST : SCORE_STRIKE, 0, int(at - hits) * 16, false, -1, 0});
                 else
                     return Score_fail(r, std::string("bad drum step '") + ch + "'");
             }

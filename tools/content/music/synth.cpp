@@ -93,7 +93,9 @@ static std::vector<float> Synth_bass(const SynthParams &p, int period, int *loop
 }
 
 // Karplus-Strong string: a burst of noise circulating in a delay line of one
-// period, softened a little on every pass.
+// period, softened a little on every pass. The loop's averaging keeps
+// whatever mean the burst has, so the burst is centred on zero first: the
+// string then rings without a DC offset.
 static std::vector<float> Synth_pluck(const SynthParams &p, int period)
 {
     double bright = Synth_param(p, "bright", 0.5), damp = Synth_param(p, "damp", 0.996);
@@ -107,6 +109,11 @@ static std::vector<float> Synth_pluck(const SynthParams &p, int period)
         Synth_filterStep(&f, Synth_noise(&seed), 500 + 9000 * bright, 0.7, &lo, &bp, &hi);
         line[i] = lo;
     }
+    double mean = 0;
+    for (double x : line)
+        mean += x / period;
+    for (double &x : line)
+        x -= mean;
     double previous = 0;
     for (int i = 0; i < n; i++) {
         double x = line[i % period];

@@ -12,6 +12,7 @@ enum {
     XM_FX_PORTAMENTO = 0x03, // 3xx: glide to the note, xx * 4 / 64 semitone a tick
     XM_FX_PANNING = 0x08,   // 8xx: set panning 0-255
     XM_FX_BREAK = 0x0D,     // Dxx: break to row xx (two decimal digits) of the next position
+    XM_FX_EXTENDED = 0x0E,  // Exy: E9y retrigger every y ticks, EDy delay the note by y ticks
     XM_FX_SPEED = 0x0F,     // Fxx: below 32 ticks per row, from 32 beats per minute
     XM_MAX_ENVELOPE = 12,   // points of an envelope
 };
@@ -19,7 +20,7 @@ enum {
 struct XmCell {
     uint8_t note;        // 0 none, 1-96 C-0..B-7, 97 key-off
     uint8_t instrument;  // 0 none, 1-128
-    uint8_t volume;      // volume column: 0 none, 0x10-0x50 set volume 0-64
+    uint8_t volume;      // volume column: 0 none, 0x10-0x50 set volume 0-64, 0x6y slide down y a tick
     uint8_t effect;      // effect type, 0 with param 0 is none
     uint8_t param;       // effect parameter
 };
