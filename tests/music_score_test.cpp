@@ -96,12 +96,12 @@ TEST(MusicScore, LineNotesHoldsRestsAndKeyOffs)
 TEST(MusicScore, ChordTonesFollowTheProgression)
 {
     // Am then F over C, 16 rows each; degrees climb from the root in octave 3.
-    // N leads a semitone under the next chord's bass: B3 before C, G#3 before A.
+    // N leads a semitone under the next chord's bass: B2 before C3, G#3 before A3.
     XmModule m = Module("prog x Am F/C\n"
                         "chords v a p oct=3 : 0 1 2 3 R O F N .*8\n"
                         "section s rows=32 prog=x\n  play v\n"
                         "order s\n");
-    const int am[8] = {57, 60, 64, 69, 57, 69, 64, 59};  // A3 C4 E4 A4, bass A3, A4, fifth E4, B3
+    const int am[8] = {57, 60, 64, 69, 57, 69, 64, 47};  // A3 C4 E4 A4, bass A3, A4, fifth E4, B2
     const int fc[8] = {53, 57, 60, 65, 48, 60, 60, 56};  // F3 A3 C4 F4, bass C3, C4, fifth C4, G#3
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(Cell(m, 0, i, 0).note, Note(am[i])) << i;
@@ -225,7 +225,7 @@ TEST(MusicScore, EffectsRollsSwingAndFadingEchoes)
         if (row == 1)
             EXPECT_EQ(c.volume, 0x10 + 32);  // the echo, at half the note's volume
         else if (row > 1 && row < 9)
-            EXPECT_EQ(c.volume, 0x63);  // fading while it holds
+            EXPECT_EQ(c.volume, 0x83);  // fading a little every row while it holds
         else
             EXPECT_EQ(c.volume, 0);  // nothing before it, nor after its key-off at row 9
     }

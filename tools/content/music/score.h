@@ -44,7 +44,7 @@ struct ScoreLayer {
     int echoChannel;                // -1 none
     int echoRows;                   // delay of the echo
     int echoPercent;                // echo volume, percent of the note's
-    int echoFade;                   // volume-column slide down on the echo's held rows, 0-15
+    int echoFade;                   // volume lost a row while the echo holds, 0-15
     int swing;                      // ticks every second step is delayed by, 0 none
     int spread;                     // pads: pan step between neighbouring channels, 0-127
     std::vector<ScoreToken> tokens;

@@ -98,7 +98,8 @@ static bool Score_note(ScoreBuild *b, const ScoreLayer &l, int row, int channel,
 }
 
 // The echo channel fades each of its notes through the rows it holds, with
-// volume-column slides, so the repeats die away as a tape echo's do.
+// fine volume slides in the volume column (once a row, so the fade does not
+// hang on the speed), and the repeats die away as a tape echo's do.
 static void Score_fadeEcho(ScoreBuild *b, const ScoreLayer &l, int from, int to)
 {
     bool sounding = false;
@@ -107,7 +108,7 @@ static void Score_fadeEcho(ScoreBuild *b, const ScoreLayer &l, int from, int to)
         if (c->note)
             sounding = c->note != XM_NOTE_OFF;
         else if (sounding && !c->volume)
-            c->volume = uint8_t(0x60 + l.echoFade);
+            c->volume = uint8_t(0x80 + l.echoFade);
     }
 }
 
@@ -118,7 +119,7 @@ static int Score_degree(const ScoreChord &c, const ScoreChord &next, int value, 
 {
     int base = 12 * (octave + 1);
     int root = (c.root + key % 12 + 12) % 12, bass = (c.bass + key % 12 + 12) % 12;
-    if (value == 103) return base + (next.bass + key % 12 + 23) % 12;
+    if (value == 103) return base + (next.bass + key % 12 + 12) % 12 - 1;
     if (value == 100) return base + bass;
     if (value == 101) return base + bass + 12;
     if (value == 102) return base + root + 7;

@@ -20,7 +20,7 @@ enum {
 struct XmCell {
     uint8_t note;        // 0 none, 1-96 C-0..B-7, 97 key-off
     uint8_t instrument;  // 0 none, 1-128
-    uint8_t volume;      // volume column: 0 none, 0x10-0x50 set volume 0-64, 0x6y slide down y a tick
+    uint8_t volume;      // volume column: 0 none, 0x10-0x50 set volume 0-64, 0x8y down y a row
     uint8_t effect;      // effect type, 0 with param 0 is none
     uint8_t param;       // effect parameter
 };
