@@ -1,6 +1,7 @@
 // See checks.h.
 #include "checks.h"
 #include "display/dpmi.h"
+#include "sys/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@ void Demo_checkCpu()
     case 3:
         printf("*CPU is 80386. I'm terribly sorry, but I won't let this demo run on\n");
         printf(" a 386, due to the fact that it would look really horrible.\n");
-        exit(0);
+        Sys_quit(0);
     case 4:
         printf("CPU is 80486. It may not be perfect...Running it anyway\n");
         return;

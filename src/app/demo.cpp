@@ -10,6 +10,7 @@
 #include "effects/effects.h"
 #include "music/music.h"
 #include "scenes/scenes.h"
+#include "sys/fatal.h"
 #include "sys/trace.h"
 #include "text/credits.h"
 
@@ -92,12 +93,12 @@ int Demo_run(int argc, char **argv)
 
     if (Demo_checkMemory(DEMO_MEMORY_NEEDED)) {
         printf("Sorry. Not enough mem (12mb) available\n");
-        exit(0);
+        Sys_quit(0);
     }
     printf("Sufficient amount of mem found\n");
     if (Vbe_queryController() < 0x0200) {
         printf("Sorry. Vesa 2.0 is required to watch this demo\n");
-        exit(0);
+        Sys_quit(0);
     }
     printf("VESA 2.0 or complient found...\n");
 

@@ -1,6 +1,7 @@
 // aubade: the demo. Any command-line argument opens the sound setup menu.
 #include "demo.h"
 #include "display/host/host.h"
+#include "sys/fatal.h"
 
 #include <cstdlib>
 
@@ -8,5 +9,5 @@ int main(int argc, char **argv)
 {
     Host_init();
     atexit(Host_shutdown);
-    return Demo_run(argc, argv);
+    return Sys_finishOutput(Demo_run(argc, argv));
 }

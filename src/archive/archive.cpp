@@ -2,7 +2,9 @@
 #include "archive.h"
 #include "scramble.h"
 #include "sys/dosfile.h"
+#include "sys/fatal.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,7 +16,7 @@ uint8_t archiveEntryCount;
 [[noreturn]] static void Fail(const char *message)
 {
     printf("%s", message);
-    exit(2);
+    Sys_quit(2);
 }
 
 uint8_t *Archive_load(const char *fileName)
@@ -108,8 +110,14 @@ void Archive_buildDirectory(const uint8_t *data)
     char error[128];
     if (!Archive_readDirectory(data, error, sizeof error)) {
         printf("%s\n", error);
-        exit(2);
+        Sys_quit(2);
     }
+}
+
+[[noreturn]] static void ExtractFailed(const char *outputPath, int error)
+{
+    std::string host = Dos_hostPath(outputPath);
+    Sys_writeFailed(host.empty() ? outputPath : host.c_str(), error);
 }
 
 void Archive_extract(const char *name, const char *outputPath, const uint8_t *data)
@@ -118,11 +126,21 @@ void Archive_extract(const char *name, const char *outputPath, const uint8_t *da
         const ArchiveEntry *e = &archiveDirectory[i];
         if (strcmp(e->name, name) != 0)
             continue;
+        // A file cut short by a full disk would be read as a broken one:
+        // every step of the write is checked, and a failed file is removed.
         FILE *f = Dos_open(outputPath, "wb");
         if (!f)
-            continue;  // the caller's load of the file reports it
-        fwrite(data + e->offset, 1, size_t(e->length), f);
-        fclose(f);
+            ExtractFailed(outputPath, errno);
+        bool written = fwrite(data + e->offset, 1, size_t(e->length), f) == size_t(e->length) && fflush(f) == 0;
+        int error = errno;
+        if (fclose(f) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        if (!written) {
+            Dos_remove(outputPath);
+            ExtractFailed(outputPath, error);
+        }
     }
 }
 

@@ -23,6 +23,8 @@ uint8_t *Archive_load(const char *fileName);  // sets archiveSize; ends the prog
 // empty and the one-line reason is in error.
 bool Archive_readDirectory(const uint8_t *data, char *error, size_t errorSize);
 void Archive_buildDirectory(const uint8_t *data);  // as above; ends the program (status 2) on failure
+// Writes the entry's bytes to the file; a write that fails ends the program
+// ("Could not write ...", status 2) and leaves no file behind.
 void Archive_extract(const char *name, const char *outputPath, const uint8_t *data);
 // Big-endian 16-bit words of the last entry of that name; false when there is none.
 bool Archive_loadWords(const char *name, const uint8_t *data, std::vector<uint16_t> *words);

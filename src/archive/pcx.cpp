@@ -3,6 +3,7 @@
 #include "pcx.h"
 #include "archive.h"
 #include "display/palette.h"
+#include "sys/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,7 @@ enum { PCX_HEADER = 128, PCX_PALETTE = 768 };
 [[noreturn]] static void Fail(const char *name, const char *what)
 {
     printf("Something is wrong. Picture \"%s\" %s\n", name, what);
-    exit(2);
+    Sys_quit(2);
 }
 
 // The entry's bytes, checked to hold at least a header and a palette.

@@ -1,6 +1,7 @@
 // See dpmi.h. Every DPMI function goes through INT 31h with AX = its number.
 #include "dpmi.h"
 #include "host/vpc.h"
+#include "sys/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,7 @@ void DPMI_ensureRealBuffer()
 void DPMI_fatal(const char *message)
 {
     fprintf(stderr, "%s\n", message);
-    exit(1);
+    Sys_quit(1);
 }
 
 uint8_t *DPMI_realPointer(uint16_t segment, uint16_t offset)

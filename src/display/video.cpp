@@ -2,6 +2,7 @@
 #include "video.h"
 #include "dpmi.h"
 #include "host/vpc.h"
+#include "sys/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,7 +119,7 @@ uint8_t *Video_setLfbMode(int width, int height)
         return lfbScreen;
     }
     printf("Valid video mode not found\n");
-    exit(1);
+    Sys_quit(1);
 }
 
 void Video_showPicture(const uint8_t *pixels, int width, int height)

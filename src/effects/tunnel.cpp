@@ -129,11 +129,11 @@ static std::vector<uint16_t> LoadMap(const char *name)
     std::vector<uint16_t> words;
     if (!Archive_loadWords(name, archiveData, &words)) {
         printf("Something is wrong. Tunnel map \"%s\" is not in the data file\n", name);
-        exit(2);
+        Sys_quit(2);
     }
     if (words.size() < size_t(TUNNEL_PIXELS)) {
         printf("Something is wrong. Tunnel map \"%s\" is too short: %zu of 64000 words\n", name, words.size());
-        exit(2);
+        Sys_quit(2);
     }
     return words;
 }

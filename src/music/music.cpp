@@ -4,6 +4,7 @@
 #include "display/host/host.h"
 #include "display/video.h"
 #include "sys/dosfile.h"
+#include "sys/fatal.h"
 #include "sys/trace.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ void Music_fatal()
     Video_setTextMode();
     printf("Sound error: %s\n", Sound_errorMessage(Sound_lastError()));
     Sound_close();
-    exit(255);
+    Sys_quit(255);
 }
 
 void Music_startup(int argc)

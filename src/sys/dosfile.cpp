@@ -1,7 +1,9 @@
 // See dosfile.h.
 #include "dosfile.h"
+#include "fatal.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -19,20 +21,26 @@ static bool IsDrivePath(const char *path)
     return isalpha((unsigned char)path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
-static bool MakeTempDir()
+// Made at the first use; a directory that cannot be made ends the program
+// with what is wrong with which directory, since nothing can be played without it.
+static void MakeTempDir()
 {
     if (tempDir[0])
-        return true;
+        return;
     const char *base = getenv("TMPDIR");
     if (!base || !*base)
         base = "/tmp";
-    if (snprintf(tempDir, sizeof tempDir, "%s/aubade-XXXXXX", base) >= (int)sizeof tempDir ||
-        !mkdtemp(tempDir)) {
-        tempDir[0] = 0;
-        return false;
+    int error = ENAMETOOLONG;
+    if (snprintf(tempDir, sizeof tempDir, "%s/aubade-XXXXXX", base) < (int)sizeof tempDir) {
+        if (mkdtemp(tempDir)) {
+            atexit(Dos_cleanup);
+            return;
+        }
+        error = errno;
     }
-    atexit(Dos_cleanup);
-    return true;
+    tempDir[0] = 0;
+    printf("Could not make a temporary directory in %s: %s\n", base, strerror(error));
+    Sys_quit(2);
 }
 
 std::string Dos_hostPath(const char *path)
@@ -41,10 +49,11 @@ std::string Dos_hostPath(const char *path)
         return path;
     const char *name = path + 3;
     if (!*name || strchr(name, '\\') || strchr(name, '/') || !strcmp(name, ".") ||
-        !strcmp(name, ".."))
+        !strcmp(name, "..")) {
+        errno = EINVAL;
         return "";
-    if (!MakeTempDir())
-        return "";
+    }
+    MakeTempDir();
     std::string host = std::string(tempDir) + "/";
     for (const char *c = name; *c; c++)
         host += (char)tolower((unsigned char)*c);

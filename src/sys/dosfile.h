@@ -1,7 +1,9 @@
 // Files by their DOS names. "C:\name" names a file in one private directory
 // made for this run (mkdtemp, mode 0700), with the name lower-cased, since
 // DOS ignores case; other names are used as they are, relative to the current
-// directory. The directory and everything in it go away on every exit.
+// directory. The directory is made at the first drive path; when it cannot
+// be, the program ends there (status 2), naming the directory and the reason.
+// The directory and everything in it go away on every exit.
 #pragma once
 #include <cstdio>
 #include <string>

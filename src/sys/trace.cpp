@@ -26,11 +26,19 @@ void Trace_open(const char *path)
     setvbuf(traceFile, nullptr, _IOLBF, 0);
 }
 
-void Trace_close()
+bool Trace_isOpen()
 {
-    if (traceFile)
-        fclose(traceFile);
+    return traceFile != nullptr;
+}
+
+bool Trace_close()
+{
+    if (!traceFile)
+        return true;
+    bool written = !ferror(traceFile);
+    written = fclose(traceFile) == 0 && written;
     traceFile = nullptr;
+    return written;
 }
 
 void Trace_event(const char *format, ...)

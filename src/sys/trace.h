@@ -3,7 +3,8 @@
 #pragma once
 
 void Trace_open(const char *path);  // nullptr or "" leaves tracing off
-void Trace_close();
+bool Trace_isOpen();
+bool Trace_close();                 // false when some of the trace could not be written
 void Trace_event(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Called with every event's text (without the time), traced to a file or not:
 // lets a tool follow the show's course.

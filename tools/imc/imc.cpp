@@ -5,6 +5,7 @@
 //   imc extract ARCHIVE NAME OUT   writes the entry's bytes (the last of that name) to OUT
 #include "archive/archive.h"
 #include "archive/scramble.h"
+#include "sys/fatal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
         Archive_buildDirectory(archiveData);
         for (int i = 0; i < archiveEntryCount; i++)
             printf("%s\t%d\t%d\n", archiveDirectory[i].name, archiveDirectory[i].offset, archiveDirectory[i].length);
-        return 0;
+        return Sys_finishOutput(0);
     }
     if (argc == 5 && !strcmp(argv[1], "extract")) {
         archiveData = Archive_load(argv[2]);

@@ -1,14 +1,12 @@
 // See host.h.
 #include "host.h"
+#include "present.h"
+#include "vpc.h"
 #include "sys/chatter.h"
 #include "sys/clock.h"
-#include "sys/dosfile.h"
-#include "present.h"
+#include "sys/signals.h"
 #include "sys/trace.h"
-#include "vpc.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,19 +23,6 @@ static struct {
     int64_t virtualFrame;          // the virtual display's frame number
 } host;
 
-static std::atomic<int> sigintCount;
-
-static void OnSigint(int)
-{
-    if (sigintCount.fetch_add(1) >= 1) {
-        // The second Ctrl+C ends the program at once: no temporary file stays.
-        Dos_cleanupFromSignal();
-        static const char msg[] = "\n";
-        (void)!write(STDOUT_FILENO, msg, sizeof msg - 1);
-        _exit(130);
-    }
-}
-
 void Host_setKeyAt(double seconds)
 {
     host.keyAt = seconds;
@@ -45,6 +30,7 @@ void Host_setKeyAt(double seconds)
 
 void Host_init()
 {
+    Sys_init();  // before any file is opened
     const char *clockName = getenv("AUBADE_CLOCK");
     Clock_init(clockName && !strcmp(clockName, "virtual"));
     Chatter_init();
@@ -73,9 +59,6 @@ void Host_init()
 
     Vpc_reset();
     host.framePeriod = CLOCK_RATE / VIRTUAL_FRAME_RATE;
-    struct sigaction sa = {};
-    sa.sa_handler = OnSigint;
-    sigaction(SIGINT, &sa, nullptr);
 }
 
 void Host_shutdown()
@@ -95,7 +78,7 @@ void Host_pressKey()
 // Window events, Ctrl+C and the scripted key time, at every safe point.
 static void ServeEvents()
 {
-    if (Present_pumpEvents() || sigintCount.load() > 0)
+    if (Present_pumpEvents() || Sys_interrupts() > 0)
         Host_pressKey();
     if (host.keyAt >= 0 && Clock_seconds() >= host.keyAt)
         Host_pressKey();
@@ -169,6 +152,8 @@ void Host_modeChanged()
 void Host_cursorChanged(bool visible)
 {
     // The text console is the terminal: show or hide its cursor the same way.
-    if (Vpc_display().mode == VPC_MODE_TEXT && isatty(STDOUT_FILENO))
+    if (Vpc_display().mode == VPC_MODE_TEXT && isatty(STDOUT_FILENO)) {
         fputs(visible ? "\033[?25h" : "\033[?25l", stdout);
+        Sys_setTerminalReset(visible ? nullptr : "\033[?25h");
+    }
 }

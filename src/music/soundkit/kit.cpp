@@ -4,6 +4,7 @@
 #include "sys/clock.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <cstring>
 
 KitSettings kitSettings;
@@ -65,6 +66,12 @@ bool Sound_detect()
     return found;
 }
 
+static void CloseAtExit()
+{
+    if (initialised)
+        Sound_close();
+}
+
 bool Sound_init()
 {
     if (initialised)
@@ -82,6 +89,13 @@ bool Sound_init()
         return false;
     Timer_start();
     initialised = true;
+    // The timer and the silent device run threads that must be stopped
+    // before the program's statics go away, on whatever path it ends. A
+    // handler registered now runs before the destructors of older statics.
+    static bool closeAtExit;
+    if (!closeAtExit)
+        atexit(CloseAtExit);
+    closeAtExit = true;
     return true;
 }
 

@@ -2,9 +2,12 @@
 // output device, mixing rate, stereo or mono and the buffer size. Up and down
 // pick a line, left and right change it, Enter confirms, Esc cancels.
 #include "kit_local.h"
+#include "sys/signals.h"
 
 #include <SDL.h>
+#include <cerrno>
 #include <curses.h>
+#include <term.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -76,8 +79,18 @@ bool Sound_setupMenu()
         return Kit_fail(0);
     std::vector<std::string> outputs = ListOutputs();
     MenuChoice c = {1, 2, 1, 2};
-    if (!initscr())
+    // Whatever ends the program while the menu is up (Ctrl+C twice, a
+    // signal) gives the terminal back as it was.
+    Sys_holdTerminal(STDIN_FILENO);
+    if (!initscr()) {
+        Sys_releaseTerminal();
         return Kit_fail(0);
+    }
+    std::string reset;
+    for (const char *cap : {"rmcup", "cnorm", "sgr0"})
+        if (const char *s = tigetstr(cap); s && s != (const char *)-1)
+            reset += s;
+    Sys_setTerminalReset(reset.c_str());
     cbreak();
     noecho();
     keypad(stdscr, TRUE);
@@ -88,8 +101,10 @@ bool Sound_setupMenu()
     for (;;) {
         Draw(outputs, c, line);
         int key = getch();
-        if (key == 27)
-            break;
+        if (key == ERR && errno == EINTR)
+            continue;  // the first Ctrl+C; the second ends the program
+        if (key == 27 || key == ERR)
+            break;     // Esc, or the terminal went away
         if (key == '\n' || key == KEY_ENTER) {
             confirmed = true;
             break;
@@ -104,6 +119,7 @@ bool Sound_setupMenu()
             Change(&c, line, 1, int(outputs.size()));
     }
     endwin();
+    Sys_releaseTerminal();
     if (!confirmed)
         return Kit_fail(0);
     kitSettings.device = c.device == 0 ? KIT_DEVICE_SILENT : c.device == 1 ? KIT_DEVICE_SYSTEM : KIT_DEVICE_NAMED;
