@@ -328,15 +328,22 @@ TEST(Ends, ToolFailuresAreNotSuccesses)
     ChildResult extracted = Test_runCommand({buildDir + "/imc", "extract", "bindat.imc", "start.3ds", scene.file("start.3ds")}, buildDir);
     ASSERT_EQ(extracted.status, 0);
     std::string dump = buildDir + "/3ds-dump";
+    std::string record = buildDir + "/aubade-record";
     std::string missing = out.file("missing");
     struct Case {
         std::vector<std::string> argv;
-        const char *message;
+        std::string message;
     };
     const Case cases[] = {
         {{buildDir + "/imc", "extract", "bindat.imc", "today.xm", missing + "/today.xm"},
          "No such file or directory"},
         {{dump, scene.file("start.3ds"), "abc"}, "abc"},
+        {{record, "--until", "abc"}, "--until wants a number of seconds, not abc"},
+        {{record, "--until", "-5"}, "--until wants a number of seconds, not -5"},
+        {{record, "--every", "1x"}, "--every wants a number of seconds, not 1x"},
+        {{record, "--until", "0.5", "--contact-sheet", missing + "/sheet.png"}, "cannot write " + missing},
+        {{record, "--until", "0.5", "--frames", missing + "/frames"}, "cannot make " + missing},
+        {{record, "--until", "0.5", "--trace", missing + "/trace.txt"}, "Cannot write the trace file " + missing},
     };
     for (const Case &c : cases) {
         ChildResult r = Test_runCommand(c.argv, buildDir, {"TMPDIR=" + out.path});

@@ -12,7 +12,9 @@
 #include "sys/trace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +36,9 @@ static struct {
     int64_t nextFrame;   // milliseconds of the next frame to keep
     bool lastModule;     // the credits' module was loaded
     bool finished;
+    bool failed;         // some output could not be written: the status is not 0
 } rec = {.until = -1, .framesDir = "", .every = 10.0, .sheet = "", .wav = "", .video = "", .format = VIDEO_DEFAULT,
-         .keyAfterCredits = false, .crt = false, .nextFrame = 0, .lastModule = false, .finished = false};
+         .keyAfterCredits = false, .crt = false, .nextFrame = 0, .lastModule = false, .finished = false, .failed = false};
 
 // The video shows at each of its instants the frame that was on screen then:
 // the last frame presented is held until the next one comes.
@@ -127,6 +130,12 @@ static void ShowProgress(bool last)
         fputc('\n', stderr);
 }
 
+static void CannotWrite(const std::string &path)
+{
+    fprintf(stderr, "aubade-record: cannot write %s\n", path.c_str());
+    rec.failed = true;
+}
+
 static void Finish()
 {
     if (rec.finished)
@@ -136,11 +145,11 @@ static void Finish()
     if (!rec.video.empty())
         EmitVideoFrames(Video_framesBefore(Clock_frames(), rec.format.fps));
     if (!Wav_close())
-        fprintf(stderr, "aubade-record: cannot write %s\n", rec.wav.c_str());
+        CannotWrite(rec.wav);
     if (!rec.video.empty() && !Video_close(rec.wav, rec.video))
-        fprintf(stderr, "aubade-record: cannot write %s\n", rec.video.c_str());
+        CannotWrite(rec.video);
     if (!rec.sheet.empty() && !Sheet_write(rec.sheet))
-        fprintf(stderr, "aubade-record: cannot write %s\n", rec.sheet.c_str());
+        CannotWrite(rec.sheet);
 }
 
 // A kept frame with the CRT look, as the screenshot key saves it: 1440 x 1080.
@@ -174,8 +183,10 @@ static void OnFrame(const uint32_t *pixels, int width, int height)
     if (!rec.framesDir.empty()) {
         char name[32];
         snprintf(name, sizeof name, "/t%07lld.png", (long long)ms);
-        if (!Png_write(rec.framesDir + name, rec.crt ? CrtLook(pixels, width, height) : image))
-            fprintf(stderr, "aubade-record: cannot write %s%s\n", rec.framesDir.c_str(), name);
+        if (!Png_write(rec.framesDir + name, rec.crt ? CrtLook(pixels, width, height) : image)) {
+            CannotWrite(rec.framesDir + name);
+            rec.framesDir.clear();  // one line is enough: the rest would fail alike
+        }
     }
     if (!rec.sheet.empty())
         Sheet_add(image, ms);
@@ -185,7 +196,7 @@ static void OnTime(int64_t from, int64_t to)
 {
     if (rec.until >= 0 && to >= int64_t(rec.until * CLOCK_RATE)) {
         Finish();
-        exit(0);
+        exit(rec.failed ? 1 : 0);
     }
 }
 
@@ -201,6 +212,20 @@ static void OnEvent(const char *event)
         if (rec.until < 0)
             progress.totalSeconds = Clock_seconds() + CREDITS_SECONDS + AFTER_KEY_SECONDS;
     }
+}
+
+// A time in seconds: a whole number or a decimal, not below zero.
+static bool ParseSeconds(const char *option, const char *text, double *seconds)
+{
+    char *end;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (end == text || *end || errno || !std::isfinite(value) || value < 0) {
+        fprintf(stderr, "aubade-record: %s wants a number of seconds, not %s\n", option, text);
+        return false;
+    }
+    *seconds = value;
+    return true;
 }
 
 static bool NeedValue(int i, int argc, const char *option)
@@ -238,8 +263,13 @@ int main(int argc, char **argv)
         if (!NeedValue(i, argc, a))
             return 1;
         const char *v = argv[++i];
+        double seconds;
+        if (!strcmp(a, "--until") || !strcmp(a, "--key-at") || !strcmp(a, "--every")) {
+            if (!ParseSeconds(a, v, &seconds))
+                return 1;
+        }
         if (!strcmp(a, "--until"))
-            rec.until = atof(v);
+            rec.until = seconds;
         else if (!strcmp(a, "--key-at"))
             setenv("AUBADE_KEY_AT", v, 1);
         else if (!strcmp(a, "--wav"))
@@ -247,7 +277,7 @@ int main(int argc, char **argv)
         else if (!strcmp(a, "--frames"))
             rec.framesDir = v;
         else if (!strcmp(a, "--every"))
-            rec.every = atof(v);
+            rec.every = seconds;
         else if (!strcmp(a, "--contact-sheet"))
             rec.sheet = v;
         else if (!strcmp(a, "--video"))
@@ -282,8 +312,10 @@ int main(int argc, char **argv)
         if (rec.wav.empty())
             rec.wav = Video_scratchPath("sound.wav");
     }
-    if (!rec.framesDir.empty())
-        mkdir(rec.framesDir.c_str(), 0755);
+    if (!rec.framesDir.empty() && mkdir(rec.framesDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        fprintf(stderr, "aubade-record: cannot make %s: %s\n", rec.framesDir.c_str(), strerror(errno));
+        return 1;
+    }
     if (!rec.wav.empty() && !Wav_open(rec.wav, CLOCK_RATE)) {
         fprintf(stderr, "aubade-record: cannot write %s\n", rec.wav.c_str());
         return 1;
@@ -297,6 +329,8 @@ int main(int argc, char **argv)
     setenv("AUBADE_CLOCK", "virtual", 1);
     setenv("AUBADE_VIDEO", "none", 1);
     Host_init();
+    if (getenv("AUBADE_TRACE") && *getenv("AUBADE_TRACE") && !Trace_isOpen())
+        return 1;  // the host has said which file it cannot write
     atexit(Finish);  // also after a fatal exit of the show
     atexit(Host_shutdown);
     Clock_addListener(OnTime);
@@ -305,5 +339,7 @@ int main(int argc, char **argv)
     Sound_setCapture(Wav_append);
     char name[] = "aubade";
     char *demoArgv[] = {name, nullptr};
-    return Demo_run(1, demoArgv);
+    int status = Demo_run(1, demoArgv);
+    Finish();
+    return status ? status : rec.failed;
 }
