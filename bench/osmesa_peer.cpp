@@ -113,19 +113,6 @@ static void Peer_loadModelView(const Mat34 &m)
     glLoadMatrixf(g);
 }
 
-static Mat34 Peer_viewMatrix(const KitCamera *c)
-{
-    Mat34 v;
-    const KitVec axes[3] = {c->right, c->up, c->forward};
-    for (int r = 0; r < 3; r++) {
-        v.m[r][0] = axes[r].x;
-        v.m[r][1] = axes[r].y;
-        v.m[r][2] = axes[r].z;
-        v.m[r][3] = -Vec_dot(axes[r], c->position);
-    }
-    return v;
-}
-
 // Per object and material, the triangles' vertex indices: built once.
 struct PeerBatch {
     const KitObject *object;
@@ -173,7 +160,7 @@ static std::vector<PeerBatch> Peer_batches(const KitWorld *world)
 static void Peer_drawGl(const KitWorld *world, const std::vector<PeerBatch> &batches, uint8_t *readback)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Mat34 toCamera = Peer_viewMatrix(world->camera);
+    Mat34 toCamera = Kit_viewMatrix(world->camera);
     for (const PeerBatch &b : batches) {
         const KitMesh *m = b.object->mesh;
         if (m->hidden || m->keyframerHidden || b.object->vertices.size() * 2 != m->uvs.size())

@@ -104,3 +104,4 @@ KitObject *Kit_newObject(const std::string &name);  // empty hidden mesh at orig
 // Object frame -> world now: the keyframer's placement, or the mesh matrix
 // moved to the object's (possibly scaled) origin.
 Mat34 Kit_objectTransform(const KitObject *object);
+Mat34 Kit_viewMatrix(const KitCamera *camera);  // world -> camera space (x right, y up, z forward)

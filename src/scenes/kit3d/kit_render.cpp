@@ -52,8 +52,7 @@ void Kit_beginFrame(KitWorld *world)
 
 void Kit_endFrame(KitWorld *world) {}
 
-// World -> camera space (x right, y up, z forward).
-static Mat34 Kit_viewMatrix(const KitCamera *c)
+Mat34 Kit_viewMatrix(const KitCamera *c)
 {
     Mat34 v;
     const KitVec axes[3] = {c->right, c->up, c->forward};
