@@ -117,8 +117,10 @@ static void EmitVideoFrames(int64_t count)
 
 static void ShowProgress(bool last)
 {
+    if (!progress.shown)
+        return;
     auto now = std::chrono::steady_clock::now();
-    if (!progress.shown || (!last && now - progress.last < std::chrono::milliseconds(250)))
+    if (!last && now - progress.last < std::chrono::milliseconds(250))
         return;
     progress.last = now;
     double seconds = Clock_seconds();
@@ -164,6 +166,15 @@ static RgbImage CrtLook(const uint32_t *pixels, int width, int height)
     return out;
 }
 
+// Whether OnFrame would use the frame shown now: the video holds every
+// one, pictures are kept one per --every.
+static bool FrameDue()
+{
+    if (!rec.video.empty())
+        return true;
+    return !(rec.framesDir.empty() && rec.sheet.empty()) && Clock_frames() * 1000 / CLOCK_RATE >= rec.nextFrame;
+}
+
 static void OnFrame(const uint32_t *pixels, int width, int height)
 {
     if (!rec.video.empty()) {
@@ -174,7 +185,6 @@ static void OnFrame(const uint32_t *pixels, int width, int height)
         vid.heldHeight = height;
         vid.scaled = false;
     }
-    ShowProgress(false);
     int64_t ms = Clock_frames() * 1000 / CLOCK_RATE;
     if (ms < rec.nextFrame || (rec.framesDir.empty() && rec.sheet.empty()))
         return;
@@ -194,6 +204,7 @@ static void OnFrame(const uint32_t *pixels, int width, int height)
 
 static void OnTime(int64_t from, int64_t to)
 {
+    ShowProgress(false);
     if (rec.until >= 0 && to >= int64_t(rec.until * CLOCK_RATE)) {
         Finish();
         exit(rec.failed ? 1 : 0);
@@ -336,6 +347,7 @@ int main(int argc, char **argv)
     Clock_addListener(OnTime);
     Trace_setListener(OnEvent);
     Present_setCapture(OnFrame);
+    Present_setCaptureDue(FrameDue);
     Sound_setCapture(Wav_append);
     char name[] = "aubade";
     char *demoArgv[] = {name, nullptr};

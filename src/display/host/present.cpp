@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -26,10 +27,17 @@ static struct {
     int screenWidth, screenHeight;
     int scaledWidth, scaledHeight;
     int crtRows;           // rows per screen line in crt
+    bool software;         // SDL's software renderer: scaling costs a CPU pass per pixel
     std::vector<uint32_t> pixels;
     std::vector<uint32_t> crtPixels;
     PresentCapture capture;
+    PresentCaptureDue captureDue;
     bool fullscreen;
+    // What the window shows now, so that only changes are presented.
+    std::vector<uint8_t> shownScreen;
+    uint8_t shownDac[768];
+    bool windowStale;      // new, resized or exposed: present whatever the screen holds
+    int64_t windowFrames;
 } pr;
 
 void Present_init(PresentVideo video, PresentScale scale)
@@ -42,6 +50,16 @@ void Present_init(PresentVideo video, PresentScale scale)
 void Present_setCapture(PresentCapture capture)
 {
     pr.capture = capture;
+}
+
+void Present_setCaptureDue(PresentCaptureDue due)
+{
+    pr.captureDue = due;
+}
+
+int64_t Present_windowFrames()
+{
+    return pr.windowFrames;
 }
 
 static void DestroyTextures()
@@ -86,6 +104,9 @@ static void OpenWindow()
         pr.video = PRESENT_NONE;
         return;
     }
+    SDL_RendererInfo info;
+    pr.software = SDL_GetRendererInfo(pr.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    pr.windowStale = true;
     SDL_ShowCursor(SDL_DISABLE);
 }
 
@@ -138,24 +159,50 @@ static SDL_Rect OutputRect(int windowWidth, int windowHeight, int screenHeight)
     return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
 }
 
+// Whether the screen or the DAC differ from what the window shows; either
+// way the window's copy is brought up to date.
+static bool ScreenChanged(const VpcDisplay &d)
+{
+    size_t rowBytes = size_t(d.width), size = rowBytes * d.height;
+    bool changed = pr.windowStale || pr.shownScreen.size() != size || memcmp(pr.shownDac, vpcDac, 768) != 0;
+    pr.shownScreen.resize(size);
+    for (int y = 0; y < d.height; y++) {
+        const uint8_t *row = d.pixels + size_t(y) * d.pitch;
+        uint8_t *shown = pr.shownScreen.data() + y * rowBytes;
+        if (changed || memcmp(shown, row, rowBytes) != 0) {
+            memcpy(shown, row, rowBytes);
+            changed = true;
+        }
+    }
+    memcpy(pr.shownDac, vpcDac, 768);
+    pr.windowStale = false;
+    return changed;
+}
+
 void Present_frame()
 {
     VpcDisplay d = Vpc_display();
     if (d.mode == VPC_MODE_TEXT)
         return;
+    bool capture = pr.capture && (!pr.captureDue || pr.captureDue());
+    bool show = pr.renderer && ScreenChanged(d);
+    if (!capture && !show)
+        return;  // nobody would see the colours: they are not worked out
     pr.pixels.resize(size_t(d.width) * d.height);
     Convert(pr.pixels.data());
-    if (pr.capture)
+    if (capture)
         pr.capture(pr.pixels.data(), d.width, d.height);
-    if (!pr.renderer)
+    if (!show)
         return;
 
     if (pr.screenWidth != d.width || pr.screenHeight != d.height) {
         DestroyTextures();
         pr.screen = SDL_CreateTexture(pr.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                       d.width, d.height);
-        if (!pr.screen)
+        if (!pr.screen) {
+            pr.windowStale = true;  // try again at the next frame
             return;
+        }
         SDL_SetTextureScaleMode(pr.screen, pr.scale == PRESENT_LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         pr.screenWidth = d.width;
         pr.screenHeight = d.height;
@@ -187,9 +234,11 @@ void Present_frame()
             SDL_UpdateTexture(pr.crt, nullptr, pr.crtPixels.data(), d.width * 4);
             source = pr.crt;
         }
-    } else if (pr.scale == PRESENT_SHARP) {
+    } else if (pr.scale == PRESENT_SHARP && !pr.software) {
         // Blow the screen up by whole numbers with nearest, then let linear
         // filtering cover only the last fraction: crisp pixels, even widths.
+        // SDL's software renderer filters linearly pixel by pixel on the CPU,
+        // dearer than the whole frame: there the one nearest pass does.
         int sx = std::max(1, (out.w + d.width - 1) / d.width);
         int sy = std::max(1, (out.h + d.height - 1) / d.height);
         if (pr.scaledWidth != d.width * sx || pr.scaledHeight != d.height * sy) {
@@ -210,6 +259,7 @@ void Present_frame()
     }
     SDL_RenderCopy(pr.renderer, source, nullptr, &out);
     SDL_RenderPresent(pr.renderer);
+    pr.windowFrames++;
 }
 
 // What a key press means. Alt+Enter and the screenshot keys belong to the
@@ -264,6 +314,9 @@ bool Present_pumpEvents()
     bool key = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            pr.windowStale = true;
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             key = true;

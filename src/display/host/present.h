@@ -12,8 +12,13 @@ typedef void (*PresentCapture)(const uint32_t *pixels, int width, int height);
 void Present_init(PresentVideo video, PresentScale scale);
 void Present_shutdown();
 void Present_modeChanged();      // opens the window at the first graphics mode, closes it at text mode
-void Present_frame();            // shows the screen through the DAC as it is now
+void Present_frame();            // shows the screen through the DAC, when either changed since last shown
 bool Present_pumpEvents();       // true when the user pressed a key or closed the window;
                                  // F12 and Ctrl+F5 save a screenshot instead (shot.h)
 double Present_refreshRate();    // of the display the window is on; 70 without a window
 void Present_setCapture(PresentCapture capture);
+// Asked at every frame shown whether the capture wants it; without one it
+// wants them all. Frames nobody wants are not converted at all.
+typedef bool (*PresentCaptureDue)();
+void Present_setCaptureDue(PresentCaptureDue due);
+int64_t Present_windowFrames();  // frames the window was given since start-up
