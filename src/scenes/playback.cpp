@@ -32,8 +32,14 @@ void Scene_present(const uint8_t *buffer)
 
 void Scene_presentOverlay(const uint8_t *buffer, const uint8_t *picture, uint8_t transparent)
 {
-    for (int i = 0; i < SCENE_PIXELS; i++)
-        vgaScreen[i] = picture[i] != transparent ? picture[i] : buffer[i];
+    // Both bytes are read before the choice and the screen's address once
+    // (a byte stored through the global could be the global itself), so the
+    // loop goes sixteen bytes at a time.
+    uint8_t *screen = vgaScreen;
+    for (int i = 0; i < SCENE_PIXELS; i++) {
+        uint8_t p = picture[i], b = buffer[i];
+        screen[i] = p != transparent ? p : b;
+    }
 }
 
 // Per-scene timing. Fade-in, hold(s), fade-out; each phase names the value

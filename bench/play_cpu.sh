@@ -1,0 +1,83 @@
+#!/bin/bash
+# CPU share of one core while the demo plays in real time: the mean over the
+# show and the worst 10 seconds, from the process's ticks in /proc sampled
+# once a second. Run from the build directory (it plays ./aubade with
+# ./bindat.imc).
+#
+#   bench/play_cpu.sh [--window] [SECONDS]
+#
+# Without --window the demo plays with AUBADE_VIDEO=none; with it, in its
+# window on a private Xvfb display (SDL's software renderer), and the X
+# server's own mean share is reported beside it. A key comes at SECONDS
+# (default 640: after the credits), and the run ends with the show.
+set -euo pipefail
+
+window=0
+if [ "${1:-}" = --window ]; then
+    window=1
+    shift
+fi
+seconds=${1:-640}
+case "$seconds" in
+    '' | *[!0-9]*) echo "play_cpu.sh: SECONDS must be a whole number, not $seconds" >&2; exit 1 ;;
+esac
+[ -x ./aubade ] && [ -f ./bindat.imc ] || { echo "play_cpu.sh: run it from the build directory" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb=
+demo=
+cleanup() {
+    [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export AUBADE_CLOCK=real AUBADE_KEY_AT=$seconds
+if [ $window = 1 ]; then
+    command -v Xvfb >/dev/null || { echo "play_cpu.sh: --window needs Xvfb (apt-get install xvfb)" >&2; exit 1; }
+    # Xvfb picks a free display and writes its number to the pipe.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "play_cpu.sh: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(cat "$work/display") AUBADE_VIDEO=window SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software
+else
+    export AUBADE_VIDEO=none
+fi
+
+./aubade >"$work/out" 2>&1 &
+demo=$!
+ticks=$(getconf CLK_TCK)
+: >"$work/samples"
+# utime + stime of a process: fields 14 and 15, after the command's closing bracket.
+ticks_of() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    echo "${stat##*) }" | awk '{print $12 + $13}'
+}
+xstart=0
+[ -n "$xvfb" ] && xstart=$(ticks_of "$xvfb")
+while kill -0 "$demo" 2>/dev/null; do
+    ticks_of "$demo" >>"$work/samples" || break
+    sleep 1
+done
+wait "$demo" || true
+demo=
+if [ -n "$xvfb" ]; then
+    xend=$(ticks_of "$xvfb")
+    echo "X server: $(awk -v a="$xstart" -v b="$xend" -v n="$(wc -l <"$work/samples")" -v tck="$ticks" \
+        'BEGIN {printf "%.2f %%", 100 * (b - a) / tck / (n > 1 ? n - 1 : 1)}') of a core"
+fi
+
+awk -v tck="$ticks" '
+    { t[NR] = $1 }
+    END {
+        if (NR < 12) { print "too short a run"; exit 1 }
+        worst = 0; at = 0
+        for (i = 11; i <= NR; i++) {
+            share = (t[i] - t[i - 10]) / tck / 10
+            if (share > worst) { worst = share; at = i - 11 }
+        }
+        printf "seconds %d  mean %.2f %%  worst 10 s %.2f %% (from %d s)\n", NR - 1, 100 * t[NR] / tck / (NR - 1), 100 * worst, at
+    }' "$work/samples"
