@@ -1,9 +1,7 @@
 // The sound kit's life: start-up, detection, initialisation and close.
 #include "kit_local.h"
-#include "sys/chatter.h"
 #include "sys/clock.h"
 
-#include <SDL.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,37 +29,12 @@ void Sound_startup()
     detected = -1;
 }
 
-static bool ProbeDevice()
-{
-    const char *driver = SDL_GetCurrentAudioDriver();
-    bool found = false;
-    if (driver && strcmp(driver, "dummy") != 0 && strcmp(driver, "disk") != 0) {
-        // A driver may list outputs it cannot open: only an opened device counts.
-        SDL_AudioSpec want = {};
-        want.freq = kitSettings.mixRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        if (id != 0) {
-            SDL_CloseAudioDevice(id);
-            found = true;
-        }
-    }
-    return found;
-}
-
 bool Sound_detect()
 {
     // On the virtual clock the recorder is the device: the same on every machine.
     if (Clock_isVirtual())
         return true;
-    // Probing a machine without sound makes ALSA complain on stderr at
-    // length; the answer is all we want, so its chatter goes to the trace.
-    Chatter_hush();
-    bool found = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && ProbeDevice();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    Chatter_release();
+    bool found = Output_detect();
     detected = found;
     return found;
 }

@@ -39,6 +39,7 @@ int64_t Player_framesRendered();
 MusicStatus Player_statusAt(int64_t frame);  // the stamp of the block holding that frame
 
 // Output (output.cpp): the device that pulls audio from the player.
+bool Output_detect();  // true when a real output opens
 bool Output_open();    // per kitSettings; sets the error on failure
 void Output_close();
 int64_t Output_heardFrame();  // the frame the listener hears now

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -65,6 +66,37 @@ static void SilentLoop()
         frames += SILENT_BLOCK_FRAMES;
         SleepUntil(out.silentStartNanoseconds + frames * 1000000000 / kitSettings.mixRate);
     }
+}
+
+static bool ProbeDevice()
+{
+    const char *driver = SDL_GetCurrentAudioDriver();
+    bool found = false;
+    if (driver && strcmp(driver, "dummy") != 0 && strcmp(driver, "disk") != 0) {
+        // A driver may list outputs it cannot open: only an opened device counts.
+        SDL_AudioSpec want = {};
+        want.freq = kitSettings.mixRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (id != 0) {
+            SDL_CloseAudioDevice(id);
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool Output_detect()
+{
+    // Probing a machine without sound makes ALSA complain on stderr at
+    // length; the answer is all we want, so its chatter goes to the trace.
+    Chatter_hush();
+    bool found = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && ProbeDevice();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Chatter_release();
+    return found;
 }
 
 static bool OpenDevice()
