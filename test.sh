@@ -9,3 +9,14 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DAUBADE_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
+
+# --- The show in a web browser ----------------------------------------------
+# The WebAssembly build (web.sh) played in Debian's headless Chromium through
+# puppeteer-core (web/tests), whenever Chromium can be installed here.
+cd ..
+if tools/install-deps.sh chromium; then
+  AUBADE_NATIVE_BUILD="$PWD/build" ./web.sh
+  (cd web/tests && npm ci --no-audit --no-fund --loglevel=error && node --test)
+else
+  echo "Chromium could not be installed: the browser checks are skipped."
+fi
