@@ -12,9 +12,7 @@
 
 static constexpr float GUARD = 8.0f;       // pixels of clipping slack around the viewport
 static constexpr float SNAP = 16.0f;       // sub-pixel steps per pixel
-static constexpr float TEXEL_LIMIT = 1.0e7f;  // keeps texel coordinates in int range
 static constexpr int MAX_POLY = 16;        // a triangle clipped by 5 planes has at most 8 corners
-static constexpr int SPAN = 16;            // pixels between exact perspective divides
 
 // Per-pixel steps along a row.
 struct RastGradients {
@@ -96,11 +94,12 @@ static int Rast_firstRow(int y16) { return (y16 - 8 + 15) >> 4; }
 // the first pixel whose centre lies at or right of the edge, exactly, in
 // integers of 1/16 pixel. Both triangles of a shared edge see the same
 // columns, so the left one's span ends where the right one's begins.
+// Corners lie within the guard band, so every figure fits in 32 bits.
 struct RastEdge {
-    int64_t column;     // first pixel at or right of the edge on the current row
-    int64_t remainder;  // 0 .. denominator - 1
-    int64_t denominator;
-    int64_t stepColumn, stepRemainder;  // per row
+    int32_t column;     // first pixel at or right of the edge on the current row
+    int32_t remainder;  // 0 .. denominator - 1
+    int32_t denominator;
+    int32_t stepColumn, stepRemainder;  // per row
 };
 
 static RastEdge Rast_edgeAt(int ax, int ay, int bx, int by, int y)
@@ -110,123 +109,120 @@ static RastEdge Rast_edgeAt(int ax, int ay, int bx, int by, int y)
     int64_t dx = bx - ax, dy = by - ay, den = 16 * dy;
     int64_t numerator = ax * dy + (16 * (int64_t)y + 8 - ay) * dx - 8 * dy + den - 1;
     int64_t step = 16 * dx;
-    RastEdge e;
-    e.denominator = den;
-    e.column = Rast_floorDiv(numerator, den);
-    e.remainder = numerator - e.column * den;
-    e.stepColumn = Rast_floorDiv(step, den);
-    e.stepRemainder = step - e.stepColumn * den;
-    return e;
+    int64_t column = Rast_floorDiv(numerator, den), stepColumn = Rast_floorDiv(step, den);
+    return {(int32_t)column, (int32_t)(numerator - column * den), (int32_t)den, (int32_t)stepColumn,
+            (int32_t)(step - stepColumn * den)};
 }
 
 static void Rast_edgeStep(RastEdge *e)
 {
     e->remainder += e->stepRemainder;
-    int64_t carry = e->remainder >= e->denominator;
-    e->remainder -= carry * e->denominator;
+    int32_t carry = e->remainder >= e->denominator;
+    e->remainder -= carry ? e->denominator : 0;
     e->column += e->stepColumn + carry;
 }
 
-// A texel coordinate as 8.24 fixed point modulo 256 texels: the texture
-// wraps, so the integer bits above the eighth are not needed, and truncation
-// in place of the floor moves a coordinate by 2^-24 texel at most. The
-// limits keep the product in range; max(-limit, NaN) is the lower limit.
-static uint32_t Rast_texelFixed(float texel)
+// The floor of a texel coordinate as the processor's truncating conversion
+// gives it, corrected downwards for negatives. Values outside the int range
+// (and NaN) come out as INT32_MIN or INT32_MAX, texel 0 or 255, as the vector
+// conversion below gives them.
+static uint32_t Rast_texelFloor(float texel)
 {
-    float t = std::min(std::max(-TEXEL_LIMIT, texel), TEXEL_LIMIT);
-    return (uint32_t)(int64_t)(t * 16777216.0f);
+    uint32_t t = texel >= -2147483648.0f && texel < 2147483648.0f ? (uint32_t)(int32_t)texel : 0x80000000u;
+    return t - ((float)(int32_t)t > texel);
 }
 
-// 1 / n for the pixels a chunk steps over.
-static const float chunkInverse[SPAN + 1] = {0,          1.0f,       1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,
-                                             1.0f / 6,   1.0f / 7,   1.0f / 8,  1.0f / 9,  1.0f / 10, 1.0f / 11,
-                                             1.0f / 12,  1.0f / 13,  1.0f / 14, 1.0f / 15, 1.0f / 16};
-
 #if defined(__SSE2__)
+// Lanes of the first 0-4 pixels of a group.
+alignas(16) static const uint32_t leadingLanes[5][4] = {
+    {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u},
+};
 // Bytes of a 32-bit word kept by each 4-bit mask of passing pixels.
 static const uint32_t passBytes[16] = {
     0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
     0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
 };
-// Lanes of the first 0-4 pixels of a group.
-alignas(16) static const uint32_t leadingLanes[5][4] = {
-    {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u},
-};
 #endif
 
-// Pixels k .. end - 1 of a row: the depth test, the texel where it passes.
-// Which pixels pass is unpredictable, so they are selected, not branched
-// to: in groups of four with vectors, a last short group included, its
-// pixels past end read and written back unchanged, as long as the group
-// stays before limit (the row's end). Returns 1 / z at end.
-[[gnu::always_inline]] static inline float Rast_pixels(float *depth, uint8_t *row, int k, int end, int limit, float iz,
-                                                       float dizx, uint32_t si, uint32_t ds, uint32_t ti, uint32_t dt,
-                                                       const uint8_t *texels, uint32_t mask)
-{
-#if defined(__SSE2__)
-    __m128 izs = _mm_setr_ps(iz, iz + dizx, iz + 2 * dizx, iz + 3 * dizx), step = _mm_set1_ps(4 * dizx);
-    for (; k < end && k + 4 <= limit; k += 4) {
-        int count = std::min(end - k, 4);
-        __m128 lanes = _mm_load_ps((const float *)leadingLanes[count]);
-        __m128 d = _mm_loadu_ps(depth + k);
-        __m128 pass = _mm_and_ps(_mm_cmpgt_ps(izs, d), lanes);
-        _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(pass, izs), _mm_andnot_ps(pass, d)));
-        uint32_t quad = 0;
-        for (int j = 0; j < 4; j++) {
-            quad |= (uint32_t)texels[((ti >> 16 & 0xFF00) | si >> 24) & mask] << 8 * j;
-            si += ds;
-            ti += dt;
-        }
-        uint32_t old;
-        std::memcpy(&old, row + k, 4);
-        old ^= (old ^ quad) & passBytes[_mm_movemask_ps(pass)];
-        std::memcpy(row + k, &old, 4);
-        izs = _mm_add_ps(izs, step);
-    }
-    iz = _mm_cvtss_f32(izs);
-#endif
-    for (; k < end; k++) {
-        uint32_t texel = texels[((ti >> 16 & 0xFF00) | si >> 24) & mask];
-        float d = depth[k];
-        uint32_t pass = -(uint32_t)(iz > d);
-        depth[k] = std::max(iz, d);
-        uint32_t old = row[k];
-        row[k] = (uint8_t)(old ^ ((old ^ texel) & pass));
-        iz += dizx;
-        si += ds;
-        ti += dt;
-    }
-    return iz;
-}
-
-// One row's pixels xs .. xe - 1: the texel coordinates are divided out
-// exactly every SPAN pixels and stepped linearly between.
-static void Rast_span(float *depth, uint8_t *row, int xs, int xe, int limit, float iz, float uz, float vz,
-                      const RastGradients &g, const uint8_t *texels, uint32_t mask)
+// One pixel alone: the depth test, and the texel of u / z and v / z
+// divided out exactly where it passes.
+static void Rast_pixel(float *depth, uint8_t *pixel, float iz, float uz, float vz, const uint8_t *texels,
+                       uint32_t mask)
 {
     float z = 1.0f / iz;
-    uint32_t si = Rast_texelFixed(uz * z), ti = Rast_texelFixed(vz * z);
-    for (int x = xs; x < xe;) {
-        int n = std::min(SPAN, xe - x);
-        // The chunk's last pixel, or the next chunk's first: both inside the
-        // triangle, where 1 / z is positive.
-        int m = x + n < xe ? n : n - 1;
-        if (m == 0) {
-            Rast_pixels(depth, row, x, x + 1, limit, iz, 0, si, 0, ti, 0, texels, mask);
-            return;
+    uint32_t index = ((Rast_texelFloor(vz * z) & 0xFF) << 8 | (Rast_texelFloor(uz * z) & 0xFF)) & mask;
+    bool pass = iz > *depth;
+    *depth = pass ? iz : *depth;
+    *pixel = pass ? texels[index] : *pixel;
+}
+
+// One row's pixels xs .. xe - 1: the depth test, and where it passes the
+// texel of the pixel's own perspective divide. Four pixels at a time, a last
+// short group included, its pixels past xe read and written back unchanged,
+// as long as the group stays before limit (the row's end); a group hidden
+// whole by the depth buffer costs no divide and no texel. 1 / z steps by
+// whole groups from a start taken afresh every 16 pixels, so that the depth
+// of a pixel depends on its row's start and its place alone.
+static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, float iz, float uz, float vz,
+                     const RastGradients &g, const uint8_t *texels, uint32_t mask)
+{
+    int k = xs;
+#if defined(__SSE2__)
+    const __m128 ramp = _mm_setr_ps(0, g.dizx, 2 * g.dizx, 3 * g.dizx), step = _mm_set1_ps(4 * g.dizx), four = _mm_set1_ps(4);
+    const __m128 uzs = _mm_set1_ps(uz), vzs = _mm_set1_ps(vz), duzx = _mm_set1_ps(g.duzx), dvzx = _mm_set1_ps(g.dvzx);
+    const __m128i bytes = _mm_set1_epi32(0xFF), masks = _mm_set1_epi32((int)mask);
+    __m128 izs = _mm_set1_ps(iz), offsets = _mm_setr_ps(0, 1, 2, 3);
+    for (int group = 0; k < xe && k + 4 <= limit; k += 4, group++) {
+        if (group % 4 == 0)
+            izs = _mm_add_ps(_mm_shuffle_ps(izs, izs, 0), ramp);
+        __m128 lanes = _mm_load_ps((const float *)leadingLanes[std::min(xe - k, 4)]);
+        __m128 d = _mm_loadu_ps(depth + k);
+        __m128 pass = _mm_and_ps(_mm_cmpgt_ps(izs, d), lanes);
+        int passing = _mm_movemask_ps(pass);
+        if (passing) {
+            _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(pass, izs), _mm_andnot_ps(pass, d)));
+            __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), izs);
+            __m128 u = _mm_mul_ps(_mm_add_ps(uzs, _mm_mul_ps(duzx, offsets)), z);
+            __m128 v = _mm_mul_ps(_mm_add_ps(vzs, _mm_mul_ps(dvzx, offsets)), z);
+            // Floors: truncation, less one where it rounded a negative up.
+            __m128i su = _mm_cvttps_epi32(u), tv = _mm_cvttps_epi32(v);
+            su = _mm_add_epi32(su, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(su), u)));
+            tv = _mm_add_epi32(tv, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(tv), v)));
+            __m128i index = _mm_and_si128(
+                _mm_or_si128(_mm_slli_epi32(_mm_and_si128(tv, bytes), 8), _mm_and_si128(su, bytes)), masks);
+            alignas(16) uint32_t at[4];
+            _mm_store_si128((__m128i *)at, index);
+            uint32_t quad = texels[at[0]] | texels[at[1]] << 8 | texels[at[2]] << 16 | (uint32_t)texels[at[3]] << 24;
+            uint32_t old;
+            std::memcpy(&old, row + k, 4);
+            old ^= (old ^ quad) & passBytes[passing];
+            std::memcpy(row + k, &old, 4);
         }
-        float uzEnd = uz + g.duzx * (float)m, vzEnd = vz + g.dvzx * (float)m;
-        float zEnd = 1.0f / (iz + g.dizx * (float)m);
-        uint32_t siEnd = Rast_texelFixed(uzEnd * zEnd), tiEnd = Rast_texelFixed(vzEnd * zEnd);
-        // Wrapping differences: past 128 texels in one chunk the texture is noise anyway.
-        uint32_t ds = (uint32_t)(int32_t)((float)(int32_t)(siEnd - si) * chunkInverse[m]);
-        uint32_t dt = (uint32_t)(int32_t)((float)(int32_t)(tiEnd - ti) * chunkInverse[m]);
-        iz = Rast_pixels(depth, row, x, x + n, limit, iz, g.dizx, si, ds, ti, dt, texels, mask);
-        x += n;
-        uz = uzEnd;
-        vz = vzEnd;
-        si = siEnd;
-        ti = tiEnd;
+        izs = _mm_add_ps(izs, step);
+        offsets = _mm_add_ps(offsets, four);
+    }
+    iz = _mm_cvtss_f32(izs);
+#else
+    const float izRamp[4] = {0, g.dizx, 2 * g.dizx, 3 * g.dizx};
+    float izs[4] = {iz, iz, iz, iz};
+    for (int group = 0; k < xe && k + 4 <= limit; k += 4, group++) {
+        if (group % 4 == 0)
+            for (int j = 3; j >= 0; j--)
+                izs[j] = izs[0] + izRamp[j];
+        for (int j = 0; j < std::min(xe - k, 4); j++) {
+            float offset = (float)(k + j - xs);
+            Rast_pixel(depth + k + j, row + k + j, izs[j], uz + g.duzx * offset, vz + g.dvzx * offset, texels, mask);
+        }
+        for (int j = 0; j < 4; j++)
+            izs[j] += 4 * g.dizx;
+    }
+    iz = izs[0];
+#endif
+    // The last pixels before limit, one at a time.
+    for (; k < xe; k++) {
+        float offset = (float)(k - xs);
+        Rast_pixel(depth + k, row + k, iz, uz + g.duzx * offset, vz + g.dvzx * offset, texels, mask);
+        iz += g.dizx;
     }
 }
 
@@ -263,27 +259,27 @@ static void Rast_fill(KitRaster *r, uint8_t *buffer, RastPoint p0, RastPoint p1,
     // The long edge 0-2 lies on the left when corner 1 is right of it.
     bool longLeft = cross < 0;
     RastEdge longEdge = Rast_edgeAt(x0, y0, x2, y2, yStart);
-    RastEdge shortEdge = {};
     for (int half = 0; half < 2; half++) {
-        int from = half == 0 ? yStart : std::max(yMid, yStart), to = half == 0 ? yMid : yEnd;
+        int from = half == 0 ? yStart : yMid, to = half == 0 ? yMid : yEnd;
         if (from >= to)
             continue;
-        shortEdge = half == 0 ? Rast_edgeAt(x0, y0, x1, y1, from) : Rast_edgeAt(x1, y1, x2, y2, from);
+        RastEdge shortEdge = half == 0 ? Rast_edgeAt(x0, y0, x1, y1, from) : Rast_edgeAt(x1, y1, x2, y2, from);
+        // Copies, not references chosen per row, so that they stay in registers.
+        RastEdge left = longLeft ? longEdge : shortEdge, right = longLeft ? shortEdge : longEdge;
         for (int y = from; y < to; y++) {
-            const RastEdge &left = longLeft ? longEdge : shortEdge, &right = longLeft ? shortEdge : longEdge;
-            int xs = (int)std::max(left.column, (int64_t)r->x0);
-            int xe = (int)std::min(right.column, (int64_t)r->x1 + 1);
+            int xs = std::max(left.column, r->x0), xe = std::min(right.column, r->x1 + 1);
             if (xs < xe) {
                 float fx = xs + 0.5f - p0.x, fy = y + 0.5f - p0.y;
                 float *depth = &r->depth[(size_t)y * RAST_WIDTH];
                 uint8_t *row = buffer + (size_t)y * r->pitch;
                 float iz = p0.iz + g.dizx * fx + dizy * fy;
-                Rast_span(depth, row, xs, xe, r->x1 + 1, iz, p0.uz + g.duzx * fx + duzy * fy,
-                          p0.vz + g.dvzx * fx + dvzy * fy, g, texels, mask);
+                Rast_row(depth, row, xs, xe, r->x1 + 1, iz, p0.uz + g.duzx * fx + duzy * fy,
+                         p0.vz + g.dvzx * fx + dvzy * fy, g, texels, mask);
             }
-            Rast_edgeStep(&longEdge);
-            Rast_edgeStep(&shortEdge);
+            Rast_edgeStep(&left);
+            Rast_edgeStep(&right);
         }
+        longEdge = longLeft ? left : right;
     }
 }
 
