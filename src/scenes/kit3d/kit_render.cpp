@@ -85,14 +85,11 @@ void Kit_renderWorld(KitWorld *world, uint8_t *buffer)
             screenVertices.resize(count);
         }
         Mat34 t = Mat_mul(toCamera, Kit_objectTransform(o));
-        unsigned allOutside = ~0u;
         for (size_t i = 0; i < count; i++) {
             KitVec p = Mat_apply(t, o->vertices[i]);
             cameraVertices[i] = {p.x, p.y, p.z, m->uvs[i * 2], m->uvs[i * 2 + 1]};
-            screenVertices[i] = Rast_project(r, view, cameraVertices[i]);
-            allOutside &= screenVertices[i].outside;
         }
-        if (allOutside)
+        if (Rast_projectAll(r, view, cameraVertices.data(), screenVertices.data(), count))
             continue;  // every vertex beyond one plane, or unusable: no face can show
         for (size_t f = 0; f < m->faces.size(); f++) {
             const KitMaterial *mat = m->faceMaterials[f];

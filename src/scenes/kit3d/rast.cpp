@@ -283,7 +283,7 @@ static void Rast_fill(KitRaster *r, uint8_t *buffer, RastPoint p0, RastPoint p1,
     }
 }
 
-RastPoint Rast_project(const KitRaster *r, const RastView &view, const RastVertex &v)
+static RastPoint Rast_project(const KitRaster *r, const RastView &view, const RastVertex &v)
 {
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
         return {0, 0, 0, 0, 0, RAST_UNUSABLE};
@@ -297,6 +297,17 @@ RastPoint Rast_project(const KitRaster *r, const RastView &view, const RastVerte
     if (!outside && (!std::isfinite(p.x) || !std::isfinite(p.y)))
         p.outside = RAST_UNUSABLE;
     return p;
+}
+
+unsigned Rast_projectAll(const KitRaster *r, const RastView &view, const RastVertex *vertices, RastPoint *points,
+                         size_t count)
+{
+    unsigned shared = ~0u;
+    for (size_t i = 0; i < count; i++) {
+        points[i] = Rast_project(r, view, vertices[i]);
+        shared &= points[i].outside;
+    }
+    return shared;
 }
 
 static void Rast_clipAndFill(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex *corners[3],

@@ -5,6 +5,7 @@
 // or on a top or left edge, so triangles sharing an edge never leave a gap
 // between them and never both draw one pixel.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,8 +46,11 @@ RastView Rast_view(const KitRaster *r, float fovDegrees, float aspect);
 // indices, or null to fill with flat.
 void Rast_drawTriangle(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex tri[3],
                        const uint8_t *texture, uint8_t flat);
-RastPoint Rast_project(const KitRaster *r, const RastView &view, const RastVertex &v);
-// The same with the corners already projected by Rast_project: a triangle
+// Projects count vertices once for every face that shares them; returns the
+// outside bits they all have (not 0: no face of them can show).
+unsigned Rast_projectAll(const KitRaster *r, const RastView &view, const RastVertex *vertices, RastPoint *points,
+                         size_t count);
+// The same with the corners already projected by Rast_projectAll: a triangle
 // wholly inside the view is filled at once, others are clipped first.
 void Rast_drawProjected(KitRaster *r, const RastView &view, uint8_t *buffer, const RastVertex *corners[3],
                         const RastPoint *points[3], const uint8_t *texture, uint8_t flat);
