@@ -136,41 +136,58 @@ TEST(KitRaster, ViewportAndPitchBoundTheDrawing)
         }
 }
 
-// A floor receding from the eye: every pixel shows the texel that a ray
-// through its centre meets, computed in double precision, within one texel.
+// A floor and a wall receding from the eye: every pixel shows the texel
+// that a ray through its centre meets, computed in double precision. Only
+// where that point lies within 1/20 texel of a texel's border (the corners
+// are snapped to 1/16 pixel) may the neighbouring texel show. Along the
+// wall's rows the depth changes, so stepping texels linearly between
+// divides would fail here.
 TEST(KitRaster, TexturesArePerspectiveCorrect)
 {
     std::vector<uint8_t> tex(65536);
     for (int r = 0; r < 256; r++)
         for (int col = 0; col < 256; col++)
             tex[r * 256 + col] = (uint8_t)((r & 15) << 4 | (col & 15));
-    // Plane y = -1 from z = 1 to z = 20, x from -4 to 4; u = (x + 4) * 32, v = z * 12.
-    auto corner = [](float x, float z) { return RastVertex{x, -1, z, (x + 4) * 32, z * 12}; };
-    RastVertex t1[3] = {corner(-4, 1), corner(4, 1), corner(4, 20)};
-    RastVertex t2[3] = {corner(-4, 1), corner(4, 20), corner(-4, 20)};
-    Front(t1);
-    Front(t2);
-    Canvas c(320, 0xFF);
-    c.draw(t1, tex.data());
-    c.draw(t2, tex.data());
-    int checked = 0, wrong = 0;
-    for (int y = 101; y < 200; y++)
-        for (int x = 0; x < 320; x++) {
-            double rx = (x + 0.5 - 160) / 100, ry = -(y + 0.5 - 100) / 100;  // ray (rx, ry, 1)
-            double z = -1 / ry, px = rx * z;
-            if (z < 1.05 || z > 19.5 || px < -3.9 || px > 3.9)
-                continue;
-            double s = (px + 4) * 32, t = z * 12;
-            int got = c.at(x, y), gs = got & 15, gt = got >> 4;
-            bool near = false;
-            for (int ds = -1; ds <= 1; ds++)
-                for (int dt = -1; dt <= 1; dt++)
-                    near |= (((int)std::floor(s) + ds) & 15) == gs && (((int)std::floor(t) + dt) & 15) == gt;
-            checked++;
-            wrong += !near;
-        }
-    EXPECT_GT(checked, 5000);
-    EXPECT_EQ(wrong, 0);
+    // A plane at -1 on one axis, from z = 1 to z = 20 and from -4 to 4 on
+    // the other; u = (across + 4) * 32, v = z * 12.
+    const struct {
+        const char *name;
+        bool wall;  // plane x = -1, else y = -1
+    } planes[] = {{"floor", false}, {"wall", true}};
+    for (const auto &plane : planes) {
+        auto corner = [&](float across, float z) {
+            return plane.wall ? RastVertex{-1, across, z, (across + 4) * 32, z * 12}
+                              : RastVertex{across, -1, z, (across + 4) * 32, z * 12};
+        };
+        RastVertex t1[3] = {corner(-4, 1), corner(4, 1), corner(4, 20)};
+        RastVertex t2[3] = {corner(-4, 1), corner(4, 20), corner(-4, 20)};
+        Front(t1);
+        Front(t2);
+        Canvas c(320, 0xFF);
+        c.draw(t1, tex.data());
+        c.draw(t2, tex.data());
+        int checked = 0, wrong = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                double rx = (x + 0.5 - 160) / 100, ry = -(y + 0.5 - 100) / 100;  // ray (rx, ry, 1)
+                double toward = plane.wall ? rx : ry;
+                if (toward >= 0)
+                    continue;
+                double z = -1 / toward, across = (plane.wall ? ry : rx) * z;
+                if (z < 1.05 || z > 19.5 || across < -3.9 || across > 3.9)
+                    continue;
+                double s = (across + 4) * 32, t = z * 12;
+                int got = c.at(x, y), gs = got & 15, gt = got >> 4;
+                bool near = false;
+                for (double ds : {-0.05, 0.0, 0.05})
+                    for (double dt : {-0.05, 0.0, 0.05})
+                        near |= ((int)std::floor(s + ds) & 15) == gs && ((int)std::floor(t + dt) & 15) == gt;
+                checked++;
+                wrong += !near;
+            }
+        EXPECT_GT(checked, 5000) << plane.name;
+        EXPECT_EQ(wrong, 0) << plane.name;
+    }
 }
 
 // World-level: a closed mesh seen from several sides draws each pixel at
