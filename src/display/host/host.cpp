@@ -18,8 +18,8 @@ static struct {
     bool keyPressed;
     double keyAt;                  // scripted key time in seconds, < 0 for none
     bool keyTestSincePass;         // a key test came since the last full DAC pass
-    int64_t lastPresent;           // clock frames
-    int64_t framePeriod;           // clock frames between presented frames (real clock)
+    int64_t nextRefresh;           // clock frames: the real clock's next display refresh
+    int64_t framePeriod;           // clock frames between display refreshes (real clock)
     int64_t virtualFrame;          // the virtual display's frame number
 } host;
 
@@ -84,6 +84,19 @@ static void ServeEvents()
         Host_pressKey();
 }
 
+// After a refresh on the real clock: the next one. A window whose present
+// waited for the retrace sets the rhythm from the moment it returned; with
+// nothing to wait for, refreshes keep a fixed grid, so a late wake-up is never
+// carried into the next, and a frame drawn too slowly starts the grid anew.
+static void ScheduleRefresh()
+{
+    int64_t now = Clock_frames();
+    if (Present_waitsForRetrace() || now >= host.nextRefresh + host.framePeriod)
+        host.nextRefresh = now + host.framePeriod;
+    else
+        host.nextRefresh += host.framePeriod;
+}
+
 // One display refresh: the virtual clock moves to its next frame boundary;
 // the real clock waits out the rest of the refresh period, then presents.
 static void NextFrame()
@@ -91,11 +104,13 @@ static void NextFrame()
     if (Clock_isVirtual()) {
         host.virtualFrame++;
         Clock_waitUntil(host.virtualFrame * CLOCK_RATE / VIRTUAL_FRAME_RATE);
+        Present_frame();
     } else {
-        Clock_waitUntil(host.lastPresent + host.framePeriod - CLOCK_RATE / 1000);
+        // A present that waits for the retrace is begun a millisecond early.
+        Clock_waitUntil(host.nextRefresh - (Present_waitsForRetrace() ? CLOCK_RATE / 1000 : 0));
+        Present_frame();
+        ScheduleRefresh();
     }
-    Present_frame();
-    host.lastPresent = Clock_frames();
     ServeEvents();
 }
 
@@ -107,9 +122,9 @@ static void FrameIfDue()
             host.virtualFrame++;
             Present_frame();
         }
-    } else if (Clock_frames() - host.lastPresent >= host.framePeriod) {
+    } else if (Clock_frames() >= host.nextRefresh) {
         Present_frame();
-        host.lastPresent = Clock_frames();
+        ScheduleRefresh();
     }
     ServeEvents();
 }

@@ -90,6 +90,12 @@ static void OpenWindow()
     // Video drivers that do not find their display say so on stderr
     // (libwayland does); we say it once, in our own words.
     Chatter_hush();
+    // SDL's software renderer draws into the window's surface; on X11 SDL
+    // would show that surface through an OpenGL renderer of its own, which
+    // without a graphics card is Mesa drawing on the CPU with threads of its
+    // own, several times the cost of handing the image to the X server.
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (!pr.sdlStarted && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         pr.sdlStarted = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (pr.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -185,6 +191,7 @@ void Present_frame()
     if (d.mode == VPC_MODE_TEXT)
         return;
     bool capture = pr.capture && (!pr.captureDue || pr.captureDue());
+    bool stale = pr.windowStale;  // the whole window is drawn, not only the picture
     bool show = pr.renderer && ScreenChanged(d);
     if (!capture && !show)
         return;  // nobody would see the colours: they are not worked out
@@ -204,6 +211,7 @@ void Present_frame()
             return;
         }
         SDL_SetTextureScaleMode(pr.screen, pr.scale == PRESENT_LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        stale = true;  // the picture's place in the window moves
         pr.screenWidth = d.width;
         pr.screenHeight = d.height;
     }
@@ -212,8 +220,12 @@ void Present_frame()
     int ww, wh;
     SDL_GetRendererOutputSize(pr.renderer, &ww, &wh);
     SDL_Rect out = OutputRect(ww, wh, d.height);
-    SDL_SetRenderDrawColor(pr.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(pr.renderer);
+    // The software renderer draws into the window's own surface, which keeps
+    // the black border from one frame to the next.
+    if (!pr.software || stale) {
+        SDL_SetRenderDrawColor(pr.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(pr.renderer);
+    }
     SDL_Texture *source = pr.screen;
     if (pr.scale == PRESENT_CRT) {
         // The bands of rows are made here at the screen's width; the renderer
@@ -338,6 +350,12 @@ bool Present_pumpEvents()
         }
     }
     return key;
+}
+
+bool Present_waitsForRetrace()
+{
+    // SDL's software renderer takes the vsync flag but never waits.
+    return pr.renderer && !pr.software;
 }
 
 double Present_refreshRate()

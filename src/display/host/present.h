@@ -16,6 +16,7 @@ void Present_frame();            // shows the screen through the DAC, when eithe
 bool Present_pumpEvents();       // true when the user pressed a key or closed the window;
                                  // F12 and Ctrl+F5 save a screenshot instead (shot.h)
 double Present_refreshRate();    // of the display the window is on; 70 without a window
+bool Present_waitsForRetrace();  // a present returns at the display's retrace (vsync that the renderer keeps)
 void Present_setCapture(PresentCapture capture);
 // Asked at every frame shown whether the capture wants it; without one it
 // wants them all. Frames nobody wants are not converted at all.
