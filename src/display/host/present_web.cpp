@@ -129,3 +129,8 @@ double Present_refreshRate()
 {
     return WEB_REFRESH_RATE;
 }
+
+bool Present_waitsForRetrace()
+{
+    return false;  // the page paints on its own; the host keeps its own grid
+}

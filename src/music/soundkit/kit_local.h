@@ -31,11 +31,12 @@ extern std::mutex kitPlayerLock;  // held by whoever renders, and by load, volum
 bool Kit_fail(int code);  // sets the last error, returns false
 
 // The player (player.cpp): renders the playing module, or silence, in blocks
-// of at most 256 frames on the virtual clock and 64 on real devices,
+// of at most 256 frames on the virtual clock and 32 on real devices,
 // publishing where the song was at each block's start.
 void Player_reset();
 void Player_render(float *out, int frames, int channels, int rate);  // takes kitPlayerLock
 int64_t Player_framesRendered();
+void Player_rewind(int64_t frame);  // under kitPlayerLock: frames from there on are rendered again
 MusicStatus Player_statusAt(int64_t frame);  // the stamp of the block holding that frame
 
 // Output (output.cpp): the device that pulls audio from the player.
@@ -43,6 +44,7 @@ bool Output_detect();  // true when a real output opens
 bool Output_open();    // per kitSettings; sets the error on failure
 void Output_close();
 int64_t Output_heardFrame();  // the frame the listener hears now
+void Output_cutQueue();       // under kitPlayerLock, after a play or a stop: see output.cpp
 
 // Timer (timer.cpp).
 void Timer_start();

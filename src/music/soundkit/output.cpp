@@ -7,14 +7,18 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <thread>
-#include <time.h>
 #include <vector>
 
-constexpr int SILENT_BLOCK_FRAMES = 128;  // rendered per wake-up of the silent device: 2.7 ms
+// The silent device keeps up to 30 ms rendered ahead of its clock and tops
+// it up every 10 ms, so a late wake-up of its thread (up to 20 ms) never
+// holds back the position the program reads; a play or a stop drops what
+// was rendered ahead and sounds from the moment it is asked for.
+constexpr int SILENT_LEAD_MS = 30;
+constexpr int SILENT_WAKE_MS = 10;
 
 static struct {
     SDL_AudioDeviceID device;
@@ -22,7 +26,10 @@ static struct {
     std::atomic<int64_t> callbackFrame;        // frames rendered when the last callback began
     std::atomic<int64_t> callbackNanoseconds;  // steady clock at that moment
     std::thread silentThread;
-    std::atomic<bool> silentRunning;
+    std::mutex silentLock;                     // guards silentRunning and silentCut
+    std::condition_variable silentWake;
+    bool silentRunning;
+    bool silentCut;                            // the queue was cut: render again at once
     int64_t silentStartNanoseconds;            // steady clock when the silent device's frame 0 sounds
     bool audioSubsystem;
 } out;
@@ -42,30 +49,45 @@ static void SDLCALL DeviceCallback(void *, Uint8 *stream, int bytes)
     Player_render(reinterpret_cast<float *>(stream), frames, kitSettings.channels, kitSettings.mixRate);
 }
 
-// Sleeps until an absolute time of the steady clock (CLOCK_MONOTONIC), so
-// that late wake-ups never add up.
-static void SleepUntil(int64_t nanoseconds)
+// The silent device's clock: frames since its frame 0 sounded.
+static int64_t SilentFrameNow()
 {
-    timespec deadline = {time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+    return (NowNanoseconds() - out.silentStartNanoseconds) * kitSettings.mixRate / 1000000000;
 }
 
 static void SilentLoop()
 {
-    // Small blocks at the mixing rate, each rendered as its time comes: the
-    // song advances exactly as it would through a sound card, and a play or a
-    // row starts within a block of when it is asked for.
-    std::vector<float> scratch(SILENT_BLOCK_FRAMES * 2);
-    int64_t frames = 0;
+    int64_t lead = int64_t(kitSettings.mixRate) * SILENT_LEAD_MS / 1000;
+    int64_t wake = int64_t(kitSettings.mixRate) * SILENT_WAKE_MS / 1000;
+    std::vector<float> scratch(size_t(lead) * 2);
     // As SDL does for its own audio threads; refused without the right, then
     // the thread simply runs at the usual priority.
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
-    while (out.silentRunning.load()) {
-        Player_render(scratch.data(), SILENT_BLOCK_FRAMES, 2, kitSettings.mixRate);
-        frames += SILENT_BLOCK_FRAMES;
-        SleepUntil(out.silentStartNanoseconds + frames * 1000000000 / kitSettings.mixRate);
+    std::unique_lock<std::mutex> lock(out.silentLock);
+    while (out.silentRunning) {
+        out.silentCut = false;
+        lock.unlock();
+        int64_t missing;
+        while ((missing = SilentFrameNow() + lead - Player_framesRendered()) > 0)
+            Player_render(scratch.data(), int(std::min(missing, lead)), 2, kitSettings.mixRate);
+        // Wake when what is left ahead of the clock is down to lead - wake,
+        // a fixed step from where the rendering ended: an absolute deadline.
+        int64_t due = Player_framesRendered() - lead + wake;
+        auto deadline = std::chrono::steady_clock::time_point(
+            std::chrono::nanoseconds(out.silentStartNanoseconds + due * 1000000000 / kitSettings.mixRate));
+        lock.lock();
+        out.silentWake.wait_until(lock, deadline, [] { return !out.silentRunning || out.silentCut; });
     }
+}
+
+void Output_cutQueue()
+{
+    if (kitSettings.device != KIT_DEVICE_SILENT)
+        return;  // a sound card plays out what it was given
+    Player_rewind(SilentFrameNow());
+    std::lock_guard<std::mutex> lock(out.silentLock);
+    out.silentCut = true;
+    out.silentWake.notify_one();
 }
 
 static bool ProbeDevice()
@@ -135,6 +157,7 @@ bool Output_open()
     case KIT_DEVICE_SILENT:
         out.silentStartNanoseconds = NowNanoseconds();
         out.silentRunning = true;
+        out.silentCut = false;
         out.silentThread = std::thread(SilentLoop);
         return true;
     default:
@@ -145,7 +168,11 @@ bool Output_open()
 void Output_close()
 {
     if (out.silentThread.joinable()) {
-        out.silentRunning = false;
+        {
+            std::lock_guard<std::mutex> lock(out.silentLock);
+            out.silentRunning = false;
+        }
+        out.silentWake.notify_one();
         out.silentThread.join();
     }
     Chatter_hush();

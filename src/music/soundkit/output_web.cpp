@@ -95,3 +95,8 @@ int64_t Output_heardFrame()
     out.lastHeard = std::max<int64_t>(0, std::min(Heard(), rendered - 1));
     return out.lastHeard;
 }
+
+void Output_cutQueue()
+{
+    // Web Audio plays out what it was given, as a sound card does.
+}

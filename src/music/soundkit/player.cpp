@@ -23,9 +23,9 @@ struct Stamp {
     std::atomic<int32_t> order, pattern, row;
 };
 
-constexpr int STAMP_SLOTS = 1024;  // blocks of 64 frames or more: well over the deepest output queue
+constexpr int STAMP_SLOTS = 1024;  // blocks of 32 frames or more: 0.68 s at 48 kHz, over the deepest output queue
 constexpr int BLOCK_FRAMES = 256;  // the virtual clock's recorder
-constexpr int REAL_TIME_BLOCK_FRAMES = 64;  // real devices: a stamp every 1.3 ms, so rows are seen on time
+constexpr int REAL_TIME_BLOCK_FRAMES = 32;  // real devices: a stamp every 0.7 ms, so rows are seen on time
 
 static Stamp stamps[STAMP_SLOTS];
 static std::atomic<int64_t> stampCount;      // stamps published so far
@@ -50,6 +50,14 @@ void Player_reset()
 int64_t Player_framesRendered()
 {
     return framesRendered.load();
+}
+
+void Player_rewind(int64_t frame)
+{
+    // Stamps of the frames dropped stay in their slots until rewritten, but
+    // every stamp published from now on is newer and is found first.
+    if (frame < framesRendered.load())
+        framesRendered.store(frame, std::memory_order_release);
 }
 
 static void Publish(int64_t frame, int32_t playId, int32_t order, int32_t pattern, int32_t row)
@@ -160,6 +168,7 @@ bool Sound_playModule(SoundModule *module, int extraChannels)
     playing = module;
     musicVolume = 64;
     currentPlayId.store(++playCounter);
+    Output_cutQueue();
     return true;
 }
 
@@ -170,6 +179,7 @@ bool Sound_stopModule(SoundModule *module)
         return Kit_fail(47);  // No module is being played
     playing = nullptr;
     currentPlayId.store(0);
+    Output_cutQueue();
     return true;
 }
 
