@@ -25,7 +25,6 @@
   let audio = null;       // the AudioContext, made at the visitor's click
   let clockFromAudio = false;
   let originSeconds = 0;
-  let lastClock = 0;
   let output = null;      // the sound output while the program has it open
 
   function setState(state) {
@@ -138,21 +137,42 @@
 
   // --- sound and the clock ----------------------------------------------------
 
-  // The context time the listener hears now.
-  function heardSeconds() {
+  // The context time the listener hears now, as the audio output last
+  // reported it (every few tens of milliseconds, with some jitter).
+  function reportedHeardSeconds() {
     const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : null;
     if (stamp && stamp.performanceTime > 0)
       return stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
     return audio.currentTime - (audio.outputLatency || audio.baseLatency || 0);
   }
 
-  function rawSeconds() {
-    return clockFromAudio ? heardSeconds() : performance.now() / 1000;
+  // The show's clock in context seconds: the page's steady clock, steered
+  // onto the audio clock at most 0.5% faster or slower. It stays smooth and
+  // never goes back, as waits need, and keeps with the sound, as the timer
+  // ticks and the music cues need.
+  const STEER = 0.005;
+  let offset = 0;         // context time minus the steady clock, in seconds
+  let steeredAt = 0;
+  function heardSeconds() {
+    const now = performance.now() / 1000;
+    if (clockFromAudio) {
+      const error = reportedHeardSeconds() - now - offset;
+      const most = STEER * (now - steeredAt);
+      offset += Math.max(-most, Math.min(most, error));
+      steeredAt = now;
+    }
+    return now + offset;
+  }
+
+  function startClock() {
+    clockFromAudio = audioAvailable();
+    steeredAt = performance.now() / 1000;
+    offset = clockFromAudio ? reportedHeardSeconds() - steeredAt : 0;
+    originSeconds = heardSeconds();
   }
 
   function clockSeconds() {
-    lastClock = Math.max(lastClock, rawSeconds() - originSeconds);
-    return lastClock;
+    return heardSeconds() - originSeconds;
   }
 
   // Resolves after about that many milliseconds; at 0, as soon as the events
@@ -232,8 +252,7 @@
     const go = () => {
       if (body.dataset.state !== 'starting')
         return;
-      clockFromAudio = audioAvailable();
-      originSeconds = rawSeconds();
+      startClock();
       setState('running');
       screen.focus();
       Module.callMain([]);

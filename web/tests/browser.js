@@ -46,7 +46,9 @@ export async function launch() {
     userDataDir: profile,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--autoplay-policy=no-user-gesture-required', '--window-size=960,860'],
+           '--autoplay-policy=no-user-gesture-required', '--window-size=960,860',
+           '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+           '--disable-backgrounding-occluded-windows'],
     defaultViewport: {width: 960, height: 860},
   });
   const close = async () => {
@@ -72,13 +74,14 @@ export async function open(browser, url) {
   return {page, log};
 }
 
-// Resolves once a trace line (without its time) matches, or fails after timeout ms.
-export async function traced(log, pattern, timeout) {
+// Resolves with the nth trace line (without its time) that matches, or
+// fails after timeout ms.
+export async function traced(log, pattern, timeout, nth = 1) {
   const deadline = Date.now() + timeout;
   for (;;) {
-    const line = log.lines.find((l) => pattern.test(l.replace(/^\d+\.\d+ /, '')));
-    if (line)
-      return line;
+    const lines = log.lines.filter((l) => pattern.test(l.replace(/^\d+\.\d+ /, '')));
+    if (lines.length >= nth)
+      return lines[nth - 1];
     if (Date.now() > deadline)
       throw new Error(`no trace line ${pattern} within ${timeout} ms; the last ones:\n` +
                       log.lines.slice(-15).join('\n'));

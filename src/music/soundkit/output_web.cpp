@@ -12,7 +12,7 @@
 #include <vector>
 
 constexpr int WEB_BLOCK_FRAMES = 1024;      // one block handed to the page: 23 ms at 44.1 kHz
-constexpr double WEB_LEAD_SECONDS = 0.15;   // rendered ahead of the listener: more than the longest frame
+constexpr double WEB_LEAD_SECONDS = 0.25;   // rendered ahead of the listener: more than the browser may keep the page waiting
 
 // Whether the page's sound is running (it starts with the visitor's click).
 EM_JS(int, WebAudio_available, (), { return Module.aubade.audioAvailable() ? 1 : 0; });
