@@ -19,14 +19,12 @@ struct RastGradients {
     float dizx, duzx, dvzx;
 };
 
-// Through double division, which is quicker than the integer one, then
-// corrected: the quotient of numbers below 2^53 is off by at most one.
-static int64_t Rast_floorDiv(int64_t a, int64_t b)  // b > 0
+// Floor division with its remainder (0 .. b - 1) from one integer division.
+static void Rast_floorDiv(int32_t a, int32_t b, int32_t *quotient, int32_t *remainder)  // b > 0
 {
-    int64_t q = (int64_t)((double)a / (double)b);
-    q -= q * b > a;
-    q += (q + 1) * b <= a;
-    return q;
+    int32_t q = a / b, m = a % b;
+    *quotient = m < 0 ? q - 1 : q;
+    *remainder = m < 0 ? m + b : m;
 }
 
 void Rast_clearDepth(KitRaster *r) { std::fill(r->depth.begin(), r->depth.end(), 0.0f); }
@@ -94,7 +92,8 @@ static int Rast_firstRow(int y16) { return (y16 - 8 + 15) >> 4; }
 // the first pixel whose centre lies at or right of the edge, exactly, in
 // integers of 1/16 pixel. Both triangles of a shared edge see the same
 // columns, so the left one's span ends where the right one's begins.
-// Corners lie within the guard band, so every figure fits in 32 bits.
+// Corners lie within the guard band (a few thousand 1/16 pixels), so every
+// figure, the products of Rast_edgeAt included, fits in 32 bits.
 struct RastEdge {
     int32_t column;     // first pixel at or right of the edge on the current row
     int32_t remainder;  // 0 .. denominator - 1
@@ -106,12 +105,13 @@ static RastEdge Rast_edgeAt(int ax, int ay, int bx, int by, int y)
 {
     // Centre 16x + 8 >= ax + (16y + 8 - ay) * dx / dy, so the column is
     // ceil((ax dy + (16y + 8 - ay) dx - 8 dy) / 16 dy).
-    int64_t dx = bx - ax, dy = by - ay, den = 16 * dy;
-    int64_t numerator = ax * dy + (16 * (int64_t)y + 8 - ay) * dx - 8 * dy + den - 1;
-    int64_t step = 16 * dx;
-    int64_t column = Rast_floorDiv(numerator, den), stepColumn = Rast_floorDiv(step, den);
-    return {(int32_t)column, (int32_t)(numerator - column * den), (int32_t)den, (int32_t)stepColumn,
-            (int32_t)(step - stepColumn * den)};
+    int32_t dx = bx - ax, dy = by - ay;
+    RastEdge e;
+    e.denominator = 16 * dy;
+    Rast_floorDiv(ax * dy + (16 * y + 8 - ay) * dx - 8 * dy + e.denominator - 1, e.denominator, &e.column,
+                  &e.remainder);
+    Rast_floorDiv(16 * dx, e.denominator, &e.stepColumn, &e.stepRemainder);
+    return e;
 }
 
 static void Rast_edgeStep(RastEdge *e)
