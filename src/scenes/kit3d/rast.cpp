@@ -172,7 +172,8 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
     const __m128 uzs = _mm_set1_ps(uz), vzs = _mm_set1_ps(vz), duzx = _mm_set1_ps(g.duzx), dvzx = _mm_set1_ps(g.dvzx);
     const __m128i bytes = _mm_set1_epi32(0xFF), masks = _mm_set1_epi32((int)mask);
     __m128 izs = _mm_set1_ps(iz), offsets = _mm_setr_ps(0, 1, 2, 3);
-    for (int group = 0; k < xe && k + 4 <= limit; k += 4, group++) {
+    int groupsEnd = std::min(xe, limit - 3);  // k < xe and k + 4 <= limit
+    for (int group = 0; k < groupsEnd; k += 4, group++) {
         if (group % 4 == 0)
             izs = _mm_add_ps(_mm_shuffle_ps(izs, izs, 0), ramp);
         __m128 lanes = _mm_load_ps((const float *)leadingLanes[std::min(xe - k, 4)]);
@@ -180,7 +181,8 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
         __m128 pass = _mm_and_ps(_mm_cmpgt_ps(izs, d), lanes);
         int passing = _mm_movemask_ps(pass);
         if (passing) {
-            _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(pass, izs), _mm_andnot_ps(pass, d)));
+            // Depths are never below 0, so the lanes that fail keep theirs.
+            _mm_storeu_ps(depth + k, _mm_max_ps(d, _mm_and_ps(pass, izs)));
             __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), izs);
             __m128 u = _mm_mul_ps(_mm_add_ps(uzs, _mm_mul_ps(duzx, offsets)), z);
             __m128 v = _mm_mul_ps(_mm_add_ps(vzs, _mm_mul_ps(dvzx, offsets)), z);
@@ -188,8 +190,7 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
             __m128i su = _mm_cvttps_epi32(u), tv = _mm_cvttps_epi32(v);
             su = _mm_add_epi32(su, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(su), u)));
             tv = _mm_add_epi32(tv, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(tv), v)));
-            __m128i index = _mm_and_si128(
-                _mm_or_si128(_mm_slli_epi32(_mm_and_si128(tv, bytes), 8), _mm_and_si128(su, bytes)), masks);
+            __m128i index = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(tv, 8), _mm_and_si128(su, bytes)), masks);
             alignas(16) uint32_t at[4];
             _mm_store_si128((__m128i *)at, index);
             uint32_t quad = texels[at[0]] | texels[at[1]] << 8 | texels[at[2]] << 16 | (uint32_t)texels[at[3]] << 24;
