@@ -122,14 +122,17 @@ static void Rast_edgeStep(RastEdge *e)
     e->column += e->stepColumn + carry;
 }
 
-// The floor of a texel coordinate as the processor's truncating conversion
-// gives it, corrected downwards for negatives. Values outside the int range
-// (and NaN) come out as INT32_MIN or INT32_MAX, texel 0 or 255, as the vector
-// conversion below gives them.
+// Texel coordinates are moved up by 128 turns of the texture before they are
+// truncated, the quickest conversion, so that truncation takes the floor of
+// any coordinate down to -32768 texels; the sum keeps 1/256 texel up to
+// +32768. A sum outside the int range (or NaN) gives INT32_MIN, texel 0, as
+// the vector conversion below does.
+static constexpr float TEXEL_BIAS = 32768.0f;
+
 static uint32_t Rast_texelFloor(float texel)
 {
-    uint32_t t = texel >= -2147483648.0f && texel < 2147483648.0f ? (uint32_t)(int32_t)texel : 0x80000000u;
-    return t - ((float)(int32_t)t > texel);
+    float t = texel + TEXEL_BIAS;
+    return t >= -2147483648.0f && t < 2147483648.0f ? (uint32_t)(int32_t)t : 0x80000000u;
 }
 
 #if defined(__SSE2__)
@@ -170,6 +173,7 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
 #if defined(__SSE2__)
     const __m128 ramp = _mm_setr_ps(0, g.dizx, 2 * g.dizx, 3 * g.dizx), step = _mm_set1_ps(4 * g.dizx), four = _mm_set1_ps(4);
     const __m128 uzs = _mm_set1_ps(uz), vzs = _mm_set1_ps(vz), duzx = _mm_set1_ps(g.duzx), dvzx = _mm_set1_ps(g.dvzx);
+    const __m128 bias = _mm_set1_ps(TEXEL_BIAS);
     const __m128i bytes = _mm_set1_epi32(0xFF), masks = _mm_set1_epi32((int)mask);
     __m128 izs = _mm_set1_ps(iz), offsets = _mm_setr_ps(0, 1, 2, 3);
     int groupsEnd = std::min(xe, limit - 3);  // k < xe and k + 4 <= limit
@@ -186,10 +190,7 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
             __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), izs);
             __m128 u = _mm_mul_ps(_mm_add_ps(uzs, _mm_mul_ps(duzx, offsets)), z);
             __m128 v = _mm_mul_ps(_mm_add_ps(vzs, _mm_mul_ps(dvzx, offsets)), z);
-            // Floors: truncation, less one where it rounded a negative up.
-            __m128i su = _mm_cvttps_epi32(u), tv = _mm_cvttps_epi32(v);
-            su = _mm_add_epi32(su, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(su), u)));
-            tv = _mm_add_epi32(tv, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(tv), v)));
+            __m128i su = _mm_cvttps_epi32(_mm_add_ps(u, bias)), tv = _mm_cvttps_epi32(_mm_add_ps(v, bias));
             __m128i index = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(tv, 8), _mm_and_si128(su, bytes)), masks);
             alignas(16) uint32_t at[4];
             _mm_store_si128((__m128i *)at, index);
