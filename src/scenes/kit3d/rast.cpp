@@ -258,24 +258,32 @@ static void Rast_fill(KitRaster *r, uint8_t *buffer, RastPoint p0, RastPoint p1,
     int yEnd = std::min(Rast_firstRow(y2), r->y1 + 1);
     if (yStart >= yEnd)
         return;
-    // The long edge 0-2 lies on the left when corner 1 is right of it.
+    // The long edge 0-2 lies on the left when corner 1 is right of it. The
+    // short edges of both halves are set up at once, their divisions side by
+    // side; a half without rows has none (its edge may be level).
     bool longLeft = cross < 0;
     RastEdge longEdge = Rast_edgeAt(x0, y0, x2, y2, yStart);
+    RastEdge shortEdges[2] = {yStart < yMid ? Rast_edgeAt(x0, y0, x1, y1, yStart) : longEdge,
+                              yMid < yEnd ? Rast_edgeAt(x1, y1, x2, y2, yMid) : longEdge};
+    // Bounds and buffers in locals: the byte stores of a row may alias anything.
+    const int viewLeft = r->x0, viewEnd = r->x1 + 1;
+    const size_t pitch = (size_t)r->pitch;
+    float *depthRows = r->depth.data();
     for (int half = 0; half < 2; half++) {
         int from = half == 0 ? yStart : yMid, to = half == 0 ? yMid : yEnd;
         if (from >= to)
             continue;
-        RastEdge shortEdge = half == 0 ? Rast_edgeAt(x0, y0, x1, y1, from) : Rast_edgeAt(x1, y1, x2, y2, from);
+        const RastEdge &shortEdge = shortEdges[half];
         // Copies, not references chosen per row, so that they stay in registers.
         RastEdge left = longLeft ? longEdge : shortEdge, right = longLeft ? shortEdge : longEdge;
         for (int y = from; y < to; y++) {
-            int xs = std::max(left.column, r->x0), xe = std::min(right.column, r->x1 + 1);
+            int xs = std::max(left.column, viewLeft), xe = std::min(right.column, viewEnd);
             if (xs < xe) {
                 float fx = xs + 0.5f - p0.x, fy = y + 0.5f - p0.y;
-                float *depth = &r->depth[(size_t)y * RAST_WIDTH];
-                uint8_t *row = buffer + (size_t)y * r->pitch;
+                float *depth = depthRows + (size_t)y * RAST_WIDTH;
+                uint8_t *row = buffer + (size_t)y * pitch;
                 float iz = p0.iz + g.dizx * fx + dizy * fy;
-                Rast_row(depth, row, xs, xe, r->x1 + 1, iz, p0.uz + g.duzx * fx + duzy * fy,
+                Rast_row(depth, row, xs, xe, viewEnd, iz, p0.uz + g.duzx * fx + duzy * fy,
                          p0.vz + g.dvzx * fx + dvzy * fy, g, texels, mask);
             }
             Rast_edgeStep(&left);
