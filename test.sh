@@ -13,7 +13,7 @@ ctest --output-on-failure -j"$(nproc)" "$@"
 # --- The show in a web browser ----------------------------------------------
 # The WebAssembly build (web.sh) played in Debian's headless Chromium through
 # puppeteer-core (web/tests), whenever Chromium can be installed here.
-cd ..
+cd "$(dirname "$(readlink -f "$0")")"
 if tools/install-deps.sh chromium; then
   AUBADE_NATIVE_BUILD="$PWD/build" ./web.sh
   (cd web/tests && npm ci --no-audit --no-fund --loglevel=error && node --test)
