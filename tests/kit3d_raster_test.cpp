@@ -136,6 +136,43 @@ TEST(KitRaster, ViewportAndPitchBoundTheDrawing)
         }
 }
 
+// Vertices projected together, four at a time where they can be, agree with
+// each projected alone: the clipping bits always, the projection wherever
+// it is used (inside every plane).
+TEST(KitRaster, VerticesProjectedTogetherMatchOneByOne)
+{
+    Canvas c;
+    const float inf = INFINITY, nan = NAN;
+    const RastVertex vertices[] = {
+        {0.3f, -0.2f, 2, 10, 20},     {-1.7f, 0.9f, 1.5f, -300, 7}, {5, 0, 1, 0, 0},        {0, -5, 1, 0, 0},
+        {0.01f, 0.02f, 0.05f, 1, 1},  {0, 0, -3, 0, 0},             {inf, 0, 1, 0, 0},      {0, nan, 1, 0, 0},
+        {1e30f, 1e30f, 1e-30f, 0, 0}, {-0.33f, 0.47f, 9.5f, 255, 0}, {1.59f, 0.99f, 1, 5, 5}, {0.1f, 0.1f, 0.1f, 2, 3},
+        {0.77f, -0.61f, 3.3f, 1e6f, -1e6f},
+    };
+    // Then a spread of ordinary ones, most of them in view.
+    std::vector<RastVertex> all(std::begin(vertices), std::end(vertices));
+    for (int i = 0; i < 999; i++)
+        all.push_back({(float)std::sin(i * 1.7) * 1.5f, (float)std::cos(i * 2.3), 0.5f + (i % 37) * 0.3f,
+                       (float)(i % 300), (float)(i % 77) * 3});
+    const size_t count = all.size();
+    std::vector<RastPoint> together(count);
+    unsigned shared = Rast_projectAll(&c.raster, view, all.data(), together.data(), count);
+    unsigned each = ~0u;
+    for (size_t i = 0; i < count; i++) {
+        RastPoint alone;
+        each &= Rast_projectAll(&c.raster, view, &all[i], &alone, 1);
+        EXPECT_EQ(together[i].outside, alone.outside) << i;
+        if (alone.outside == 0) {
+            EXPECT_EQ(std::memcmp(&together[i], &alone, sizeof alone), 0) << i;
+            EXPECT_NEAR(alone.x, 160 + 100 * all[i].x / all[i].z, 1.0 / 32) << i;
+        }
+    }
+    EXPECT_EQ(shared, each);
+    EXPECT_EQ(together[0].outside, 0u);
+    EXPECT_EQ(together[5].outside & 1, 1u);  // behind the eye
+    EXPECT_EQ(together[6].outside, RAST_UNUSABLE);
+}
+
 // A floor and a wall receding from the eye: every pixel shows the texel
 // that a ray through its centre meets, computed in double precision. Only
 // where that point lies within 1/20 texel of a texel's border (the corners

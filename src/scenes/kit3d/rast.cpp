@@ -309,11 +309,78 @@ static RastPoint Rast_project(const KitRaster *r, const RastView &view, const Ra
     return p;
 }
 
+#if defined(__SSE2__)
+// Floors of numbers whose magnitude is below 2^31.
+static __m128 Rast_floor4(__m128 t)
+{
+    __m128 f = _mm_cvtepi32_ps(_mm_cvttps_epi32(t));
+    return _mm_sub_ps(f, _mm_and_ps(_mm_cmpgt_ps(f, t), _mm_set1_ps(1.0f)));
+}
+
+// Rast_project of four vertices at once, lane by lane the same operations.
+// Only the projection of a vertex outside some plane may come out
+// otherwise, and nothing reads it. Returns the outside bits all four share.
+static unsigned Rast_projectFour(const KitRaster *r, const RastView &w, const RastVertex *v, RastPoint *p)
+{
+    const __m128 zero = _mm_setzero_ps(), snap = _mm_set1_ps(SNAP), half = _mm_set1_ps(0.5f),
+                 unsnap = _mm_set1_ps(1.0f / SNAP);
+    __m128 x = _mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x), y = _mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y),
+           z = _mm_setr_ps(v[0].z, v[1].z, v[2].z, v[3].z), u = _mm_setr_ps(v[0].u, v[1].u, v[2].u, v[3].u),
+           t = _mm_setr_ps(v[0].v, v[1].v, v[2].v, v[3].v);
+    // x - x is 0 exactly for finite x.
+    __m128 finite = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(x, x), zero), _mm_cmpeq_ps(_mm_sub_ps(y, y), zero)),
+                               _mm_cmpeq_ps(_mm_sub_ps(z, z), zero));
+    __m128 fx = _mm_mul_ps(_mm_set1_ps(w.focalX), x), fy = _mm_mul_ps(_mm_set1_ps(w.focalY), y);
+    // The planes of Rast_planeDistance.
+    __m128 d[5] = {_mm_sub_ps(z, _mm_set1_ps(RAST_NEAR)),
+                   _mm_sub_ps(fx, _mm_mul_ps(_mm_set1_ps(r->x0 - GUARD - w.centreX), z)),
+                   _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(r->x1 + 1 + GUARD - w.centreX), z), fx),
+                   _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(w.centreY - (r->y0 - GUARD)), z), fy),
+                   _mm_add_ps(fy, _mm_mul_ps(_mm_set1_ps(r->y1 + 1 + GUARD - w.centreY), z))};
+    __m128i outside = _mm_setzero_si128();
+    for (int plane = 0; plane < 5; plane++)
+        outside = _mm_or_si128(outside, _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(d[plane], zero)),
+                                                      _mm_set1_epi32(1 << plane)));
+    __m128 iz = _mm_div_ps(_mm_set1_ps(1.0f), z);
+    __m128 px = _mm_add_ps(_mm_set1_ps(w.centreX), _mm_mul_ps(fx, iz));
+    __m128 py = _mm_sub_ps(_mm_set1_ps(w.centreY), _mm_mul_ps(fy, iz));
+    px = _mm_mul_ps(Rast_floor4(_mm_add_ps(_mm_mul_ps(px, snap), half)), unsnap);
+    py = _mm_mul_ps(Rast_floor4(_mm_add_ps(_mm_mul_ps(py, snap), half)), unsnap);
+    __m128 projected = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(px, px), zero), _mm_cmpeq_ps(_mm_sub_ps(py, py), zero));
+    __m128i inside = _mm_cmpeq_epi32(outside, _mm_setzero_si128());
+    __m128i unusable = _mm_or_si128(_mm_castps_si128(_mm_cmpeq_ps(finite, zero)),
+                                    _mm_andnot_si128(_mm_castps_si128(projected), inside));
+    outside = _mm_or_si128(_mm_andnot_si128(unusable, outside),
+                           _mm_and_si128(unusable, _mm_set1_epi32((int)RAST_UNUSABLE)));
+    __m128 a = _mm_and_ps(px, finite), b = _mm_and_ps(py, finite), c = _mm_and_ps(iz, finite),
+           e = _mm_and_ps(_mm_mul_ps(u, iz), finite);
+    _MM_TRANSPOSE4_PS(a, b, c, e);
+    _mm_storeu_ps(&p[0].x, a);
+    _mm_storeu_ps(&p[1].x, b);
+    _mm_storeu_ps(&p[2].x, c);
+    _mm_storeu_ps(&p[3].x, e);
+    alignas(16) float vz[4];
+    alignas(16) uint32_t bits[4];
+    _mm_store_ps(vz, _mm_and_ps(_mm_mul_ps(t, iz), finite));
+    _mm_store_si128((__m128i *)bits, outside);
+    for (int j = 0; j < 4; j++) {
+        p[j].vz = vz[j];
+        p[j].outside = bits[j];
+    }
+    return bits[0] & bits[1] & bits[2] & bits[3];
+}
+#endif
+
 unsigned Rast_projectAll(const KitRaster *r, const RastView &view, const RastVertex *vertices, RastPoint *points,
                          size_t count)
 {
     unsigned shared = ~0u;
-    for (size_t i = 0; i < count; i++) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        shared &= Rast_projectFour(r, view, vertices + i, points + i);
+#endif
+    for (; i < count; i++) {
         points[i] = Rast_project(r, view, vertices[i]);
         shared &= points[i].outside;
     }
