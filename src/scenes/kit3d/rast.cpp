@@ -415,12 +415,12 @@ void Rast_drawProjected(KitRaster *r, const RastView &view, uint8_t *buffer, con
     unsigned any = points[0]->outside | points[1]->outside | points[2]->outside;
     if (any & RAST_UNUSABLE)
         return;
+    if (points[0]->outside & points[1]->outside & points[2]->outside)
+        return;  // all beyond one plane: clipping would leave nothing
     // Front faces turn counter-clockwise on the screen: det(v0, v1, v2) > 0.
     const RastVertex &a = *corners[0], &b = *corners[1], &c = *corners[2];
     if (!(Vec_dot({a.x, a.y, a.z}, Vec_cross({b.x, b.y, b.z}, {c.x, c.y, c.z})) > 0))
         return;
-    if (points[0]->outside & points[1]->outside & points[2]->outside)
-        return;  // all beyond one plane: clipping would leave nothing
     if (!any)
         Rast_fill(r, buffer, *points[0], *points[1], *points[2], texture, flat);
     else
