@@ -58,26 +58,32 @@ ticks_of() {
 }
 xstart=0
 [ -n "$xvfb" ] && xstart=$(ticks_of "$xvfb")
+# Each sample: the machine's uptime in seconds and the process's ticks.
 while kill -0 "$demo" 2>/dev/null; do
-    ticks_of "$demo" >>"$work/samples" || break
+    t=$(ticks_of "$demo") || break
+    echo "$(cut -d' ' -f1 /proc/uptime) $t" >>"$work/samples"
     sleep 1
 done
 wait "$demo" || true
 demo=
 if [ -n "$xvfb" ]; then
     xend=$(ticks_of "$xvfb")
-    echo "X server: $(awk -v a="$xstart" -v b="$xend" -v n="$(wc -l <"$work/samples")" -v tck="$ticks" \
-        'BEGIN {printf "%.2f %%", 100 * (b - a) / tck / (n > 1 ? n - 1 : 1)}') of a core"
+    awk -v a="$xstart" -v b="$xend" -v tck="$ticks" 'NR == 1 {first = $1} {last = $1}
+        END {if (last > first) printf "X server: %.2f %% of a core\n", 100 * (b - a) / tck / (last - first)}' "$work/samples"
 fi
 
 awk -v tck="$ticks" '
-    { t[NR] = $1 }
+    { s[NR] = $1; t[NR] = $2 }
     END {
-        if (NR < 12) { print "too short a run"; exit 1 }
-        worst = 0; at = 0
-        for (i = 11; i <= NR; i++) {
-            share = (t[i] - t[i - 10]) / tck / 10
-            if (share > worst) { worst = share; at = i - 11 }
+        if (NR < 2 || s[NR] - s[1] < 10) { print "play_cpu.sh: too short a run"; exit 1 }
+        # The worst stretch of at least 10 seconds between two samples.
+        worst = 0; at = 0; j = 1
+        for (i = 2; i <= NR; i++) {
+            while (s[i] - s[j + 1] >= 10) j++
+            if (s[i] - s[j] < 10) continue
+            share = (t[i] - t[j]) / tck / (s[i] - s[j])
+            if (share > worst) { worst = share; at = s[j] - s[1] }
         }
-        printf "seconds %d  mean %.2f %%  worst 10 s %.2f %% (from %d s)\n", NR - 1, 100 * t[NR] / tck / (NR - 1), 100 * worst, at
+        printf "seconds %.0f  mean %.2f %%  worst 10 s %.2f %% (from %.0f s)\n", s[NR] - s[1],
+            100 * (t[NR] - t[1]) / tck / (s[NR] - s[1]), 100 * worst, at
     }' "$work/samples"
