@@ -85,6 +85,21 @@ static void CloseWindow()
     pr.window = nullptr;
 }
 
+// Whether the renderer is OpenGL drawn by Mesa on the CPU (llvmpipe,
+// softpipe): a machine without a graphics card, where SDL still prefers
+// OpenGL. Its threads cost several times SDL's own software renderer.
+static bool DrawsGlOnTheCpu(SDL_Renderer *renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    typedef const unsigned char *(*GetString)(unsigned);
+    GetString getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER: the renderer's own name
+    const char *name = getString ? reinterpret_cast<const char *>(getString(GL_RENDERER_NAME)) : nullptr;
+    return name && (strstr(name, "llvmpipe") || strstr(name, "softpipe"));
+}
+
 static void OpenWindow()
 {
     // Video drivers that do not find their display say so on stderr
@@ -103,6 +118,14 @@ static void OpenWindow()
         pr.window = SDL_CreateWindow("Aubade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, flags);
     if (pr.window)
         pr.renderer = SDL_CreateRenderer(pr.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    // Unless SDL_RENDER_DRIVER chose it, OpenGL on the CPU gives way to SDL's
+    // software renderer, in a new window that OpenGL never touched.
+    if (pr.renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && DrawsGlOnTheCpu(pr.renderer)) {
+        CloseWindow();
+        pr.window = SDL_CreateWindow("Aubade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, flags);
+        if (pr.window)
+            pr.renderer = SDL_CreateRenderer(pr.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
     Chatter_release();
     if (!pr.renderer) {
         fprintf(stderr, "No window: %s\n", SDL_GetError());
