@@ -87,9 +87,11 @@
     draw();
   }
 
+  // Text goes to the panel: the canvas goes black, and stays so when redrawn.
   function textMode() {
-    view.fillStyle = '#000';
-    view.fillRect(0, 0, screen.width, screen.height);
+    sourceView.fillStyle = '#000';
+    sourceView.fillRect(0, 0, source.width, source.height);
+    draw();
   }
 
   function toggleFullscreen() {
