@@ -13,6 +13,14 @@
 
 static const std::string aubade = AUBADE_BUILD_DIR "/aubade";
 
+// The memory check is tested by refusing memory on purpose. In a build with
+// AddressSanitizer, malloc then returns nullptr as C says, instead of ending
+// the program with a report; nothing calls this in other builds.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 static const char banner[] =
     "#----------------------------------------------------------------------#\n"
     "|                  Imra presents I M R A a.k.a Aubade                  |\n"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
+#include <string>
 #include <xmp.h>
 
 // Two channels, a 3-row and a 70-row pattern played 0, 1, 0; two
@@ -128,15 +129,24 @@ TEST(MusicXm, LibxmpReadsWhatWasWritten)
     xmp_free_context(ctx);
 }
 
+// The library hands its strings to the caller, who gives them back.
+static std::string Metadata(openmpt_module *mod, const char *key)
+{
+    const char *value = openmpt_module_get_metadata(mod, key);
+    std::string copy = value ? value : "";
+    openmpt_free_string(value);
+    return copy;
+}
+
 TEST(MusicXm, LibopenmptReadsWhatWasWritten)
 {
     std::vector<uint8_t> f = Xm_writeModule(SmallModule());
     openmpt_module *mod =
         openmpt_module_create_from_memory2(f.data(), f.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(mod, nullptr);
-    EXPECT_STREQ(openmpt_module_get_metadata(mod, "type"), "xm");
-    EXPECT_STREQ(openmpt_module_get_metadata(mod, "title"), "Dawn");
-    EXPECT_NE(strstr(openmpt_module_get_metadata(mod, "tracker"), "FastTracker"), nullptr);
+    EXPECT_EQ(Metadata(mod, "type"), "xm");
+    EXPECT_EQ(Metadata(mod, "title"), "Dawn");
+    EXPECT_NE(Metadata(mod, "tracker").find("FastTracker"), std::string::npos);
     EXPECT_EQ(openmpt_module_get_num_orders(mod), 3);
     EXPECT_EQ(openmpt_module_get_num_channels(mod), 2);
     EXPECT_EQ(openmpt_module_get_num_instruments(mod), 2);

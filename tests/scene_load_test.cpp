@@ -39,6 +39,9 @@ static std::string ShowEntry(const std::string &name)
             const ArchiveEntry &e = archiveDirectory[i];
             entries[e.name] = std::string((const char *)data + e.offset, size_t(e.length));
         }
+        free(archiveDirectory);
+        archiveDirectory = nullptr;
+        archiveEntryCount = 0;
         free(data);
     }
     return entries.at(name);

@@ -255,7 +255,11 @@ TEST(MaterialBumpMap, ReadOnlyWhenTheFileExists)
             Test_boot();
             if (chdir(dir.path.c_str()) != 0)
                 _exit(126);
-            Material_loadBumpMap("null", Kit_createMaterial("APE", 0x80, 1, 0));
+            sceneWorld = Kit_createWorld();
+            KitMaterial *ape = Kit_createMaterial("APE", 0x80, 1, 0);
+            Kit_addMaterial(sceneWorld, ape);
+            Material_loadBumpMap("null", ape);
+            Kit_destroyWorld(sceneWorld);
         });
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;

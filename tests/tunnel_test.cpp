@@ -117,9 +117,10 @@ TEST(Tunnel, WavesDisplaceLinesAndLeaveTheBorder)
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
                 int i = y * 320 + x;
-                int dy = tunnelWave[Fx_wrap(phase + 10 * (y - 9), 359)];
-                int dx = tunnelWave[Fx_wrap(phase + 10 * (x - 9), 359)];
                 bool rowsIn = y >= 10 && y < 190, columnsIn = x >= 10 && x < 310;
+                // The border's lines have no wave of their own: theirs would lie before the table.
+                int dy = rowsIn ? tunnelWave[Fx_wrap(phase + 10 * (y - 9), 359)] : 0;
+                int dx = columnsIn ? tunnelWave[Fx_wrap(phase + 10 * (x - 9), 359)] : 0;
                 ASSERT_EQ(rows[i], rowsIn ? src[i + dy * 320] : 0) << phase << " " << x << "," << y;
                 ASSERT_EQ(columns[i], columnsIn ? src[i + dx] : 0) << phase << " " << x << "," << y;
                 ASSERT_EQ(inner[i], columnsIn && rowsIn ? src[i + dx] : 0) << phase << " " << x << "," << y;
