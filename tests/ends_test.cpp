@@ -321,6 +321,25 @@ TEST(Ends, LostStandardOutputIsAFailure)
     }
 }
 
+// A key time that is not a number of seconds is refused before the show
+// starts, instead of being read as 0 and pressing the key at once.
+TEST(Ends, AMistypedKeyTimeIsRefused)
+{
+    for (const char *keyAt : {"abc", "5s", "-5", "nan", "inf", "1e999"}) {
+        ScratchDir tmp;
+        ChildResult r = Test_runCommand({aubade}, buildDir,
+                                        {"AUBADE_CLOCK=virtual", "AUBADE_VIDEO=none", "TMPDIR=" + tmp.path,
+                                         std::string("AUBADE_KEY_AT=") + keyAt});
+        EXPECT_EQ(r.status, 1) << keyAt;
+        EXPECT_EQ(r.err, std::string("AUBADE_KEY_AT wants a number of seconds, not ") + keyAt + "\n") << keyAt;
+        EXPECT_EQ(r.out, "") << keyAt;
+        EXPECT_EQ(tmp.list(), std::vector<std::string>{}) << keyAt;
+    }
+    ChildResult r = Test_runCommand({aubade}, buildDir, {"AUBADE_CLOCK=virtual", "AUBADE_VIDEO=none", "AUBADE_KEY_AT=0.5"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 // The tools say what failed and end with a status other than 0.
 TEST(Ends, ToolFailuresAreNotSuccesses)
 {

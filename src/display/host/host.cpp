@@ -4,9 +4,12 @@
 #include "vpc.h"
 #include "sys/chatter.h"
 #include "sys/clock.h"
+#include "sys/fatal.h"
 #include "sys/signals.h"
 #include "sys/trace.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +40,16 @@ void Host_init()
     host = {};
     host.keyAt = -1;
     const char *keyAt = getenv("AUBADE_KEY_AT");
-    if (keyAt && *keyAt)
-        host.keyAt = atof(keyAt);
+    if (keyAt && *keyAt) {
+        // A mistyped time would otherwise press the key at once.
+        char *end;
+        errno = 0;
+        host.keyAt = strtod(keyAt, &end);
+        if (end == keyAt || *end || errno || !std::isfinite(host.keyAt) || host.keyAt < 0) {
+            fprintf(stderr, "AUBADE_KEY_AT wants a number of seconds, not %s\n", keyAt);
+            Sys_quit(1);
+        }
+    }
 
     PresentVideo video = PRESENT_WINDOW;
     const char *v = getenv("AUBADE_VIDEO");
