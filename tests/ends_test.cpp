@@ -80,7 +80,8 @@ struct RunningShow {
     FILE *trace;
 };
 
-static RunningShow StartShow(const ScratchDir &tmp, const ScratchDir &fifoDir, const std::vector<std::string> &args)
+static RunningShow StartShow(const ScratchDir &tmp, const ScratchDir &fifoDir, const std::vector<std::string> &args,
+                             const std::string &path = "")
 {
     std::string fifo = fifoDir.file("trace");
     if (mkfifo(fifo.c_str(), 0600) != 0)
@@ -96,6 +97,8 @@ static RunningShow StartShow(const ScratchDir &tmp, const ScratchDir &fifoDir, c
         setenv("AUBADE_VIDEO", "none", 1);
         setenv("TMPDIR", tmp.path.c_str(), 1);
         setenv("AUBADE_TRACE", fifo.c_str(), 1);
+        if (!path.empty())
+            setenv("PATH", path.c_str(), 1);
         std::vector<char *> argv;
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
@@ -171,6 +174,41 @@ TEST(Ends, SignalsRemoveTheTemporaryDirectoryAndEndWith128PlusTheSignal)
         EXPECT_EQ(WaitStatus(show.pid), c.status) << c.signals[0];
         fclose(show.trace);
         EXPECT_EQ(tmp.list(), std::vector<std::string>{}) << c.signals[0];
+    }
+}
+
+// aubade-record with a video ended by signals while its encoder runs: the
+// encoder here is a stand-in that takes the frames into the file it is given.
+TEST(Ends, SignalsRemoveTheRecordersVideoFilesToo)
+{
+    ScratchDir bin;
+    Test_writeFile(bin.file("ffmpeg"), "#!/bin/sh\n"
+                                       "[ \"$3\" = -version ] && exit 0\n"
+                                       "for last; do :; done\n"
+                                       "exec cat >\"$last\"\n");
+    chmod(bin.file("ffmpeg").c_str(), 0700);
+    struct Case {
+        std::vector<int> signals;
+        int status;
+    };
+    const Case cases[] = {
+        {{SIGTERM}, 128 + SIGTERM},
+        {{SIGHUP}, 128 + SIGHUP},
+        {{SIGINT, SIGINT}, 128 + SIGINT},
+    };
+    for (const Case &c : cases) {
+        ScratchDir tmp, fifoDir, out;
+        // The trace is opened once the handlers are in place, after the
+        // video's directory is made and its encoder started.
+        RunningShow show = StartShow(tmp, fifoDir, {buildDir + "/aubade-record", "--video", out.file("show.mkv")},
+                                     bin.path + ":" + getenv("PATH"));
+        ASSERT_NE(show.trace, nullptr);
+        ASSERT_GE(tmp.list().size(), 1u);
+        SendSignals(show.pid, c.signals);
+        EXPECT_EQ(WaitStatus(show.pid), c.status) << c.signals[0];
+        fclose(show.trace);
+        EXPECT_EQ(tmp.list(), std::vector<std::string>{}) << c.signals[0];
+        EXPECT_EQ(out.list(), std::vector<std::string>{}) << c.signals[0];
     }
 }
 

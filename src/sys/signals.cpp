@@ -19,6 +19,7 @@ static struct {
     struct termios modes;
     char reset[64];
     std::atomic<int> resetLength;
+    std::atomic<void (*)()> cleanup;
 } term;
 
 // Async-signal-safe: only tcsetattr and write.
@@ -37,6 +38,8 @@ static void OnSignal(int sig)
         return;  // the first Ctrl+C is a keystroke; the host sees the count
     RestoreTerminal();
     Dos_cleanupFromSignal();
+    if (void (*cleanup)() = term.cleanup.load())
+        cleanup();
     static const char newline[] = "\n";
     (void)!write(STDOUT_FILENO, newline, sizeof newline - 1);
     _exit(128 + sig);
@@ -71,6 +74,11 @@ void Sys_init()
     if (!registered)
         atexit(RestoreTerminal);
     registered = true;
+}
+
+void Sys_setSignalCleanup(void (*cleanup)())
+{
+    term.cleanup = cleanup;
 }
 
 int Sys_interrupts()

@@ -5,6 +5,9 @@
 
 void Sys_init();        // the three standard descriptors held open, the handlers installed
 int Sys_interrupts();   // Ctrl+C presses so far
+// One more thing for the handler to undo before the program ends, beside the
+// temporary directory (a tool's own scratch files); async-signal-safe.
+void Sys_setSignalCleanup(void (*cleanup)());  // nullptr for none
 
 // While a full-screen program holds the terminal: its modes as they were,
 // put back on any end of the program, and the bytes that undo what it drew

@@ -3,10 +3,13 @@
 // put together with the WAV file into the named file, and the directory goes.
 #include "record.h"
 #include "sys/clock.h"
+#include "sys/signals.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <signal.h>
 #include <string>
@@ -20,6 +23,14 @@ static struct {
     std::string dir;  // private, made with mkdtemp
     std::string picture;
 } video;
+
+// Fixed storage, so that the signal handler can stop ffmpeg and remove the
+// private directory without allocating.
+static struct {
+    std::atomic<pid_t> running;  // the ffmpeg at work now, 0 for none
+    std::atomic<bool> muxing;    // it is writing the named file
+    char dir[PATH_MAX], picture[PATH_MAX], sound[PATH_MAX], output[PATH_MAX];
+} scratch;
 
 bool Video_parseSize(const char *text, VideoFormat *format)
 {
@@ -48,13 +59,42 @@ int64_t Video_framesBefore(int64_t clockFrames, int fps)
     return (clockFrames * fps + CLOCK_RATE - 1) / CLOCK_RATE;
 }
 
+// Ctrl+C, SIGTERM or SIGHUP ends the recorder: ffmpeg is ended first, so that
+// it writes nothing more, and then its files go, a half-written video too.
+static void CleanupFromSignal()
+{
+    pid_t pid = scratch.running.load();
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (scratch.muxing.load())
+        unlink(scratch.output);
+    unlink(scratch.picture);
+    unlink(scratch.sound);
+    rmdir(scratch.dir);
+}
+
 // Runs a program with these arguments, no shell in between; stdin from fd,
-// stdout to /dev/null (ffmpeg talks on stderr).
+// stdout to /dev/null (ffmpeg talks on stderr). It gets a process group of
+// its own, so that Ctrl+C at the terminal reaches only the recorder, which
+// takes the first one as the show's keystroke.
+// Signals wait while it starts, so that the handler always knows it.
 static pid_t Spawn(const std::vector<std::string> &args, int stdinFd)
 {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     pid_t pid = fork();
-    if (pid != 0)
+    if (pid != 0) {
+        scratch.running = pid > 0 ? pid : 0;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         return pid;
+    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        signal(sig, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    setpgid(0, 0);
     if (stdinFd >= 0)
         dup2(stdinFd, STDIN_FILENO);
     int devnull = open("/dev/null", O_WRONLY);
@@ -70,7 +110,9 @@ static pid_t Spawn(const std::vector<std::string> &args, int stdinFd)
 static bool Wait(pid_t pid)
 {
     int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    scratch.running = 0;
+    return ok;
 }
 
 bool Video_available()
@@ -87,6 +129,14 @@ bool Video_open(const VideoFormat &format)
         return false;
     video.dir = tmpl;
     video.picture = Video_scratchPath("picture.mkv");
+    if (video.dir.size() + sizeof "/picture.mkv" > sizeof scratch.dir) {
+        rmdir(video.dir.c_str());
+        return false;
+    }
+    strcpy(scratch.dir, video.dir.c_str());
+    strcpy(scratch.picture, video.picture.c_str());
+    strcpy(scratch.sound, Video_scratchPath("sound.wav").c_str());
+    Sys_setSignalCleanup(CleanupFromSignal);
     // Close-on-exec, so the encoder holds no copy of the writing end and sees
     // the end of the frames when we close ours.
     int fds[2];
@@ -121,14 +171,20 @@ bool Video_close(const std::string &wav, const std::string &path)
     fclose(video.pipe);
     video.pipe = nullptr;
     bool ok = Wait(video.encoder);
-    if (ok) {
+    if (ok && path.size() < sizeof scratch.output) {
+        strcpy(scratch.output, path.c_str());
+        scratch.muxing = true;
         pid_t mux = Spawn({"ffmpeg", "-loglevel", "error", "-y", "-i", video.picture, "-i", wav, "-c:v", "copy",
                            "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-shortest", path},
                           -1);
         ok = mux > 0 && Wait(mux);
+        scratch.muxing = false;
+    } else {
+        ok = false;
     }
     unlink(video.picture.c_str());
     unlink(Video_scratchPath("sound.wav").c_str());
     rmdir(video.dir.c_str());
+    Sys_setSignalCleanup(nullptr);
     return ok;
 }
