@@ -199,7 +199,7 @@
 
   function audioOpen(rate, channels) {
     const next = audio.currentTime + 0.05;
-    output = {rate, channels, next, base: next, queued: 0, sources: new Set()};
+    output = {rate, channels, next, base: next, sources: new Set()};
   }
 
   function audioClose() {
@@ -230,35 +230,10 @@
     s.buffer = buffer;
     s.connect(audio.destination);
     s.onended = () => o.sources.delete(s);
-    s.frame = o.queued;
-    s.startsAt = o.next;
     o.sources.add(s);
     s.start(o.next);
     o.next += frames / o.rate;
-    o.queued += frames;
     return late;
-  }
-
-  // Takes back the blocks that have not begun to sound; returns the frame
-  // the first of them began at, where the next block now goes, or -1.
-  function audioCut() {
-    const o = output;
-    const soon = audio.currentTime + 0.01;
-    let first = null;
-    for (const s of o.sources) {
-      if (s.startsAt <= soon)
-        continue;
-      if (!first || s.frame < first.frame)
-        first = s;
-      s.onended = null;
-      s.stop();
-      o.sources.delete(s);
-    }
-    if (!first)
-      return -1;
-    o.next = first.startsAt;
-    o.queued = first.frame;
-    return first.frame;
   }
 
   function audioHeardFrame() {
@@ -330,7 +305,7 @@
         audioClose();
     },
     aubade: {clockSeconds, yieldFor, showScreen, textMode, takeKey, audioAvailable, audioOpen, audioClose,
-             audioQueue, audioCut, audioHeardFrame, framesShown: () => framesShown},
+             audioQueue, audioHeardFrame, framesShown: () => framesShown},
   };
   setState('loading');
 })();

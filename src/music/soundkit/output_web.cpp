@@ -23,9 +23,6 @@ EM_JS(void, WebAudio_close, (), { Module.aubade.audioClose(); });
 EM_JS(int, WebAudio_queue, (const float *samples, int frames), {
     return Module.aubade.audioQueue(HEAPF32, samples >> 2, frames) ? 1 : 0;
 });
-// Takes back the blocks that have not begun to sound; the output frame the
-// first of them began at, or -1 when none was left.
-EM_JS(double, WebAudio_cut, (), { return Module.aubade.audioCut(); });
 // The output frame the listener hears now; it may be past what was queued.
 EM_JS(double, WebAudio_heardFrame, (), { return Module.aubade.audioHeardFrame(); });
 
@@ -101,11 +98,7 @@ int64_t Output_heardFrame()
 
 void Output_cutQueue()
 {
-    // A play or a stop is heard at once, not a quarter second later: what
-    // was rendered ahead and has not begun to sound is rendered again.
-    if (!out.open || out.silent)
-        return;
-    double frame = WebAudio_cut();
-    if (frame >= 0)
-        Player_rewind(int64_t(frame));
+    // Web Audio plays out what it was given, as a sound card does: the whole
+    // of the sound comes the same quarter second after the program, a fade
+    // to its end and the gap between two modules as long as the program made it.
 }
