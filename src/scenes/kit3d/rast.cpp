@@ -228,15 +228,24 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
     }
 }
 
-static void Rast_fill(KitRaster *r, uint8_t *buffer, RastPoint p0, RastPoint p1, RastPoint p2,
+// Swaps two corners by their addresses, which the compiler can select
+// without a branch: which corner lies above is anyone's guess.
+static void Rast_order(const RastPoint **upper, const RastPoint **lower)
+{
+    bool swap = Rast_above(**lower, **upper);
+    const RastPoint *a = *upper, *b = *lower;
+    *upper = swap ? b : a;
+    *lower = swap ? a : b;
+}
+
+static void Rast_fill(KitRaster *r, uint8_t *buffer, const RastPoint &c0, const RastPoint &c1, const RastPoint &c2,
                       const uint8_t *texture, uint8_t flat)
 {
-    if (Rast_above(p1, p0))
-        std::swap(p0, p1);
-    if (Rast_above(p2, p1))
-        std::swap(p1, p2);
-    if (Rast_above(p1, p0))
-        std::swap(p0, p1);
+    const RastPoint *q0 = &c0, *q1 = &c1, *q2 = &c2;
+    Rast_order(&q0, &q1);
+    Rast_order(&q1, &q2);
+    Rast_order(&q0, &q1);
+    const RastPoint &p0 = *q0, &p1 = *q1, &p2 = *q2;
     // Snapped corners in whole 1/16 pixels.
     int x0 = (int)(p0.x * SNAP), y0 = (int)(p0.y * SNAP), x1 = (int)(p1.x * SNAP), y1 = (int)(p1.y * SNAP),
         x2 = (int)(p2.x * SNAP), y2 = (int)(p2.y * SNAP);
