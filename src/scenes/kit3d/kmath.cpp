@@ -78,13 +78,6 @@ Mat34 Mat_mul(const Mat34 &a, const Mat34 &b)
     return r;
 }
 
-KitVec Mat_apply(const Mat34 &a, KitVec v)
-{
-    return {a.m[0][0] * v.x + a.m[0][1] * v.y + a.m[0][2] * v.z + a.m[0][3],
-            a.m[1][0] * v.x + a.m[1][1] * v.y + a.m[1][2] * v.z + a.m[1][3],
-            a.m[2][0] * v.x + a.m[2][1] * v.y + a.m[2][2] * v.z + a.m[2][3]};
-}
-
 bool Mat_invert(const Mat34 &a, Mat34 *out)
 {
     const float(*m)[4] = a.m;

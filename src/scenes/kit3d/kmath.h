@@ -23,7 +23,12 @@ KitVec Vec_normalize(KitVec a);  // zero stays zero
 
 Mat34 Mat_identity();
 Mat34 Mat_mul(const Mat34 &a, const Mat34 &b);  // a then... a * b: b applied first
-KitVec Mat_apply(const Mat34 &a, KitVec v);
+inline KitVec Mat_apply(const Mat34 &a, KitVec v)  // inline: once per vertex per frame
+{
+    return {a.m[0][0] * v.x + a.m[0][1] * v.y + a.m[0][2] * v.z + a.m[0][3],
+            a.m[1][0] * v.x + a.m[1][1] * v.y + a.m[1][2] * v.z + a.m[1][3],
+            a.m[2][0] * v.x + a.m[2][1] * v.y + a.m[2][2] * v.z + a.m[2][3]};
+}
 bool Mat_invert(const Mat34 &a, Mat34 *out);    // false when singular
 Mat34 Mat_translation(KitVec t);
 Mat34 Mat_fromQuat(Quat q);                     // rotation part, no translation
