@@ -10,6 +10,9 @@ cmake --build build -j"$(nproc)"
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
 
+# --- The same tests and one whole show under AddressSanitizer and UBSan -----
+../tests/sanitize.sh "$@"
+
 # --- The show in a web browser ----------------------------------------------
 # The WebAssembly build (web.sh) played in Debian's headless Chromium through
 # puppeteer-core (web/tests), whenever Chromium can be installed here.
