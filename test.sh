@@ -2,6 +2,7 @@
 # Installs what is missing, builds everything and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$PWD
 tools/install-deps.sh g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
   libpng-dev libfreetype-dev fonts-dejavu-core googletest libgtest-dev libgmock-dev \
   libbenchmark-dev libxmp-dev lib3ds-dev libassimp-dev python3-pil libosmesa6-dev
@@ -16,7 +17,7 @@ ctest --output-on-failure -j"$(nproc)" "$@"
 # --- The show in a web browser ----------------------------------------------
 # The WebAssembly build (web.sh) played in Debian's headless Chromium through
 # puppeteer-core (web/tests), whenever Chromium can be installed here.
-cd "$(dirname "$(readlink -f "$0")")"
+cd "$root"
 if tools/install-deps.sh chromium; then
   AUBADE_NATIVE_BUILD="$PWD/build" ./web.sh
   (cd web/tests && npm ci --no-audit --no-fund --loglevel=error && node --test)
