@@ -152,18 +152,21 @@ static void SendSignals(pid_t pid, const std::vector<int> &signals)
     }
 }
 
+// The signals that end a show, as a terminal, a service manager or a second
+// Ctrl+C sends them, and the status each end must give.
+struct SignalCase {
+    std::vector<int> signals;
+    int status;
+};
+static const SignalCase signalCases[] = {
+    {{SIGTERM}, 128 + SIGTERM},
+    {{SIGHUP}, 128 + SIGHUP},
+    {{SIGINT, SIGINT}, 128 + SIGINT},
+};
+
 TEST(Ends, SignalsRemoveTheTemporaryDirectoryAndEndWith128PlusTheSignal)
 {
-    struct Case {
-        std::vector<int> signals;
-        int status;
-    };
-    const Case cases[] = {
-        {{SIGTERM}, 128 + SIGTERM},
-        {{SIGHUP}, 128 + SIGHUP},
-        {{SIGINT, SIGINT}, 128 + SIGINT},
-    };
-    for (const Case &c : cases) {
+    for (const SignalCase &c : signalCases) {
         ScratchDir tmp, fifoDir;
         RunningShow show = StartShow(tmp, fifoDir, {aubade});
         ASSERT_NE(show.trace, nullptr);
@@ -187,16 +190,7 @@ TEST(Ends, SignalsRemoveTheRecordersVideoFilesToo)
                                        "for last; do :; done\n"
                                        "exec cat >\"$last\"\n");
     chmod(bin.file("ffmpeg").c_str(), 0700);
-    struct Case {
-        std::vector<int> signals;
-        int status;
-    };
-    const Case cases[] = {
-        {{SIGTERM}, 128 + SIGTERM},
-        {{SIGHUP}, 128 + SIGHUP},
-        {{SIGINT, SIGINT}, 128 + SIGINT},
-    };
-    for (const Case &c : cases) {
+    for (const SignalCase &c : signalCases) {
         ScratchDir tmp, fifoDir, out;
         // The trace is opened once the handlers are in place, after the
         // video's directory is made and its encoder started.
