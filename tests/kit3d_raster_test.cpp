@@ -69,6 +69,48 @@ TEST(KitRaster, SharedEdgesAreDrawnExactlyOnceWithoutGaps)
     }
 }
 
+// A mesh of triangles a few pixels across, their corners on pixel centres
+// and pixel borders so that many centres lie exactly on shared edges, level
+// and upright ones included, running past the viewport's right end (a width
+// that is not a multiple of four). Every pixel inside is drawn exactly once.
+TEST(KitRaster, SmallTrianglesShareTheirEdgesExactly)
+{
+    const float xs[] = {80.5f, 82.5f, 83.5f, 86.0f, 88.5f, 92.5f, 95.5f, 97.0f, 100.5f, 103.5f, 106.0f};
+    const float ys[] = {30.5f, 32.5f, 33.5f, 36.0f, 38.5f, 41.5f, 44.5f};
+    const int columns = sizeof xs / sizeof xs[0], rows = sizeof ys / sizeof ys[0];
+    std::vector<int> count(400 * 200, 0);
+    KitRaster probe = {10, 101, 20, 79, 400, {}};
+    RastView v = Rast_view(&probe, 90, 1.0f);
+    // The camera-space point at depth 1 that projects to screen (sx, sy).
+    auto at = [&](float sx, float sy) {
+        return RastVertex{(sx - v.centreX) / v.focalX, (v.centreY - sy) / v.focalY, 1, 0, 0};
+    };
+    for (int j = 0; j + 1 < rows; j++)
+        for (int i = 0; i + 1 < columns; i++) {
+            RastVertex a = at(xs[i], ys[j]), b = at(xs[i + 1], ys[j]), c = at(xs[i], ys[j + 1]),
+                       d = at(xs[i + 1], ys[j + 1]);
+            // The cells' diagonals lean both ways.
+            RastVertex halves[2][3] = {{a, b, (i + j) % 2 ? d : c}, {(i + j) % 2 ? a : b, d, c}};
+            for (RastVertex *tri : halves) {
+                Front(tri);
+                Canvas canvas(400);
+                canvas.raster.x0 = 10;
+                canvas.raster.x1 = 101;
+                canvas.raster.y0 = 20;
+                canvas.raster.y1 = 79;
+                Rast_drawTriangle(&canvas.raster, v, canvas.pixels.data(), tri, nullptr, 1);
+                for (size_t p = 0; p < count.size(); p++)
+                    count[p] += canvas.pixels[p];
+            }
+        }
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 400; x++) {
+            bool inside = x + 0.5 >= xs[0] && x + 0.5 < xs[columns - 1] && y + 0.5 >= ys[0] && y + 0.5 < ys[rows - 1];
+            bool shown = x >= 10 && x <= 101;
+            ASSERT_EQ(count[y * 400 + x], inside && shown ? 1 : 0) << x << "," << y;
+        }
+}
+
 TEST(KitRaster, BackFacesAreCulled)
 {
     RastVertex tri[3] = {{-0.5f, -0.5f, 2, 0, 0}, {0.5f, -0.5f, 2, 0, 0}, {0, 0.5f, 2, 0, 0}};

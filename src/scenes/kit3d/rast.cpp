@@ -85,8 +85,8 @@ static bool Rast_above(const RastPoint &a, const RastPoint &b)
     return a.y < b.y || (a.y == b.y && a.x < b.x);
 }
 
-// First row whose centre lies at or below the height y16 (1/16 pixels).
-static int Rast_firstRow(int y16) { return (y16 - 8 + 15) >> 4; }
+// The first row or column whose centres lie at or past c16 (1/16 pixels).
+static int Rast_firstCentre(int c16) { return (c16 - 8 + 15) >> 4; }
 
 // The columns where the rows' spans start along the edge a-b (a above b):
 // the first pixel whose centre lies at or right of the edge, exactly, in
@@ -147,6 +147,24 @@ static const uint32_t passBytes[16] = {
 };
 #endif
 
+#if defined(__SSE2__)
+// The texels at four indices below 65536, as four bytes of a word.
+static uint32_t Rast_texels4(__m128i index, const uint8_t *texels)
+{
+    return texels[_mm_extract_epi16(index, 0)] | texels[_mm_extract_epi16(index, 2)] << 8 |
+           texels[_mm_extract_epi16(index, 4)] << 16 | (uint32_t)texels[_mm_extract_epi16(index, 6)] << 24;
+}
+
+// Writes the bytes of quad whose bit is set in passing (4 bits) over four pixels.
+static void Rast_store4(uint8_t *pixels, uint32_t quad, int passing)
+{
+    uint32_t old;
+    std::memcpy(&old, pixels, 4);
+    old ^= (old ^ quad) & passBytes[passing];
+    std::memcpy(pixels, &old, 4);
+}
+#endif
+
 // One pixel alone: the depth test, and the texel of u / z and v / z
 // divided out exactly where it passes.
 static void Rast_pixel(float *depth, uint8_t *pixel, float iz, float uz, float vz, const uint8_t *texels,
@@ -192,13 +210,7 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
             __m128 v = _mm_mul_ps(_mm_add_ps(vzs, _mm_mul_ps(dvzx, offsets)), z);
             __m128i su = _mm_cvttps_epi32(_mm_add_ps(u, bias)), tv = _mm_cvttps_epi32(_mm_add_ps(v, bias));
             __m128i index = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(tv, 8), _mm_and_si128(su, bytes)), masks);
-            alignas(16) uint32_t at[4];
-            _mm_store_si128((__m128i *)at, index);
-            uint32_t quad = texels[at[0]] | texels[at[1]] << 8 | texels[at[2]] << 16 | (uint32_t)texels[at[3]] << 24;
-            uint32_t old;
-            std::memcpy(&old, row + k, 4);
-            old ^= (old ^ quad) & passBytes[passing];
-            std::memcpy(row + k, &old, 4);
+            Rast_store4(row + k, Rast_texels4(index, texels), passing);
         }
         izs = _mm_add_ps(izs, step);
         offsets = _mm_add_ps(offsets, four);
@@ -228,6 +240,109 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
     }
 }
 
+// Triangles whose columns fit in this many groups of four are filled over
+// their bounding box, each pixel tested against the three edges at once;
+// wider ones row by row between their edges. Most triangles of a detailed
+// mesh are a few pixels across, and for them the box costs less than
+// following the edges.
+static constexpr int BOX_GROUPS = 4;
+
+// An edge's integer function, positive inside the triangle, at a pixel
+// centre: exact in 1/16 pixels like the edges of the rows, so both fills
+// draw the same pixels. bias is -1 where a centre on the edge is not drawn
+// (the right and bottom edges).
+struct RastEdgeFunction {
+    int32_t at;            // value, plus bias, at the first pixel of the box
+    int32_t stepX, stepY;  // per column, per row
+};
+
+static RastEdgeFunction Rast_edgeFunction(int ax, int ay, int bx, int by, int sign, int column, int y)
+{
+    int32_t a = -sign * (by - ay), b = sign * (bx - ax);
+    int32_t bias = a > 0 || (a == 0 && b > 0) ? 0 : -1;
+    return {sign * ((bx - ax) * (16 * y + 8 - ay) - (by - ay) * (16 * column + 8 - ax)) + bias, 16 * a, 16 * b};
+}
+
+// 1 / z, u / z and v / z at the centre of one pixel, and their steps.
+struct RastPlanes {
+    int column, row;
+    float iz, uz, vz;
+    RastGradients g;         // per column
+    float dizy, duzy, dvzy;  // per row
+};
+
+// Fills rows from .. to - 1 over groups of four columns from column on,
+// which all lie in the view: each pixel inside all three edges and nearer
+// than the depth buffer gets its texel.
+static void Rast_fillBox(KitRaster *r, uint8_t *buffer, const RastEdgeFunction e[3], int column, int groups,
+                         int from, int to, const RastPlanes &p, const uint8_t *texels, uint32_t mask)
+{
+    float *depthRows = r->depth.data();
+    const size_t pitch = (size_t)r->pitch;
+#if defined(__SSE2__)
+    __m128i rowE[3], groupStep[3], rowStep[3];
+    for (int i = 0; i < 3; i++) {
+        rowE[i] = _mm_setr_epi32(e[i].at, e[i].at + e[i].stepX, e[i].at + 2 * e[i].stepX, e[i].at + 3 * e[i].stepX);
+        groupStep[i] = _mm_set1_epi32(4 * e[i].stepX);
+        rowStep[i] = _mm_set1_epi32(e[i].stepY);
+    }
+    const __m128 offsets = _mm_setr_ps(0, 1, 2, 3);
+    const __m128 dizx4 = _mm_set1_ps(4 * p.g.dizx), duzx4 = _mm_set1_ps(4 * p.g.duzx), dvzx4 = _mm_set1_ps(4 * p.g.dvzx);
+    const __m128 dizy = _mm_set1_ps(p.dizy), duzy = _mm_set1_ps(p.duzy), dvzy = _mm_set1_ps(p.dvzy);
+    const __m128 bias = _mm_set1_ps(TEXEL_BIAS);
+    const __m128i bytes = _mm_set1_epi32(0xFF), masks = _mm_set1_epi32((int)mask);
+    __m128 rowIz = _mm_add_ps(_mm_set1_ps(p.iz), _mm_mul_ps(offsets, _mm_set1_ps(p.g.dizx)));
+    __m128 rowUz = _mm_add_ps(_mm_set1_ps(p.uz), _mm_mul_ps(offsets, _mm_set1_ps(p.g.duzx)));
+    __m128 rowVz = _mm_add_ps(_mm_set1_ps(p.vz), _mm_mul_ps(offsets, _mm_set1_ps(p.g.dvzx)));
+    for (int y = from; y < to; y++) {
+        float *depth = depthRows + (size_t)y * RAST_WIDTH + column;
+        uint8_t *row = buffer + (size_t)y * pitch + column;
+        __m128i e0 = rowE[0], e1 = rowE[1], e2 = rowE[2];
+        __m128 iz = rowIz, uz = rowUz, vz = rowVz;
+        for (int group = 0; group < groups; group++) {
+            // A lane outside any edge has its sign bit set.
+            __m128 outside = _mm_castsi128_ps(_mm_srai_epi32(_mm_or_si128(_mm_or_si128(e0, e1), e2), 31));
+            __m128 d = _mm_loadu_ps(depth + 4 * group);
+            __m128 pass = _mm_andnot_ps(outside, _mm_cmpgt_ps(iz, d));
+            int passing = _mm_movemask_ps(pass);
+            if (passing) {
+                _mm_storeu_ps(depth + 4 * group, _mm_max_ps(d, _mm_and_ps(pass, iz)));
+                __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), iz);
+                __m128i su = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(uz, z), bias));
+                __m128i tv = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(vz, z), bias));
+                __m128i index = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(tv, 8), _mm_and_si128(su, bytes)), masks);
+                Rast_store4(row + 4 * group, Rast_texels4(index, texels), passing);
+            }
+            e0 = _mm_add_epi32(e0, groupStep[0]);
+            e1 = _mm_add_epi32(e1, groupStep[1]);
+            e2 = _mm_add_epi32(e2, groupStep[2]);
+            iz = _mm_add_ps(iz, dizx4);
+            uz = _mm_add_ps(uz, duzx4);
+            vz = _mm_add_ps(vz, dvzx4);
+        }
+        for (int i = 0; i < 3; i++)
+            rowE[i] = _mm_add_epi32(rowE[i], rowStep[i]);
+        rowIz = _mm_add_ps(rowIz, dizy);
+        rowUz = _mm_add_ps(rowUz, duzy);
+        rowVz = _mm_add_ps(rowVz, dvzy);
+    }
+#else
+    for (int y = from; y < to; y++) {
+        float *depth = depthRows + (size_t)y * RAST_WIDTH;
+        uint8_t *row = buffer + (size_t)y * pitch;
+        int dy = y - from;
+        for (int k = 0; k < 4 * groups; k++) {
+            bool inside = true;
+            for (int i = 0; i < 3; i++)
+                inside = inside && e[i].at + e[i].stepX * k + e[i].stepY * dy >= 0;
+            if (inside)
+                Rast_pixel(depth + column + k, row + column + k, p.iz + p.g.dizx * k + p.dizy * dy,
+                           p.uz + p.g.duzx * k + p.duzy * dy, p.vz + p.g.dvzx * k + p.dvzy * dy, texels, mask);
+        }
+    }
+#endif
+}
+
 // Swaps two corners by their addresses, which the compiler can select
 // without a branch: which corner lies above is anyone's guess.
 static void Rast_order(const RastPoint **upper, const RastPoint **lower)
@@ -238,35 +353,20 @@ static void Rast_order(const RastPoint **upper, const RastPoint **lower)
     *lower = swap ? a : b;
 }
 
-static void Rast_fill(KitRaster *r, uint8_t *buffer, const RastPoint &c0, const RastPoint &c1, const RastPoint &c2,
-                      const uint8_t *texture, uint8_t flat)
+// Fills rows yStart .. yEnd - 1 between the triangle's edges, followed
+// row by row down from its top corner.
+static void Rast_fillSpans(KitRaster *r, uint8_t *buffer, const RastPoint &c0, const RastPoint &c1, const RastPoint &c2,
+                           const RastPlanes &planes, int yStart, int yEnd, const uint8_t *texels, uint32_t mask)
 {
     const RastPoint *q0 = &c0, *q1 = &c1, *q2 = &c2;
     Rast_order(&q0, &q1);
     Rast_order(&q1, &q2);
     Rast_order(&q0, &q1);
     const RastPoint &p0 = *q0, &p1 = *q1, &p2 = *q2;
-    // Snapped corners in whole 1/16 pixels.
     int x0 = (int)(p0.x * SNAP), y0 = (int)(p0.y * SNAP), x1 = (int)(p1.x * SNAP), y1 = (int)(p1.y * SNAP),
         x2 = (int)(p2.x * SNAP), y2 = (int)(p2.y * SNAP);
     int64_t cross = (int64_t)(x2 - x0) * (y1 - y0) - (int64_t)(x1 - x0) * (y2 - y0);
-    if (cross == 0)
-        return;
-    float ax = p1.x - p0.x, ay = p1.y - p0.y, bx = p2.x - p0.x, by = p2.y - p0.y;
-    float inv = 1.0f / (ax * by - bx * ay);
-    auto gradX = [&](float a0, float a1, float a2) { return ((a1 - a0) * by - (a2 - a0) * ay) * inv; };
-    auto gradY = [&](float a0, float a1, float a2) { return ((a2 - a0) * ax - (a1 - a0) * bx) * inv; };
-    RastGradients g = {gradX(p0.iz, p1.iz, p2.iz), gradX(p0.uz, p1.uz, p2.uz), gradX(p0.vz, p1.vz, p2.vz)};
-    float dizy = gradY(p0.iz, p1.iz, p2.iz), duzy = gradY(p0.uz, p1.uz, p2.uz), dvzy = gradY(p0.vz, p1.vz, p2.vz);
-    // A flat fill reads its one colour through a mask of 0.
-    const uint8_t *texels = texture ? texture : &flat;
-    uint32_t mask = texture ? 0xFFFF : 0;
-
-    int yStart = std::max(Rast_firstRow(y0), r->y0);
-    int yMid = std::clamp(Rast_firstRow(y1), yStart, r->y1 + 1);
-    int yEnd = std::min(Rast_firstRow(y2), r->y1 + 1);
-    if (yStart >= yEnd)
-        return;
+    int yMid = std::clamp(Rast_firstCentre(y1), yStart, yEnd);
     // The long edge 0-2 lies on the left when corner 1 is right of it. The
     // short edges of both halves are set up at once, their divisions side by
     // side; a half without rows has none (its edge may be level).
@@ -278,6 +378,7 @@ static void Rast_fill(KitRaster *r, uint8_t *buffer, const RastPoint &c0, const 
     const int viewLeft = r->x0, viewEnd = r->x1 + 1;
     const size_t pitch = (size_t)r->pitch;
     float *depthRows = r->depth.data();
+    const RastGradients &g = planes.g;
     for (int half = 0; half < 2; half++) {
         int from = half == 0 ? yStart : yMid, to = half == 0 ? yMid : yEnd;
         if (from >= to)
@@ -288,18 +389,72 @@ static void Rast_fill(KitRaster *r, uint8_t *buffer, const RastPoint &c0, const 
         for (int y = from; y < to; y++) {
             int xs = std::max(left.column, viewLeft), xe = std::min(right.column, viewEnd);
             if (xs < xe) {
-                float fx = xs + 0.5f - p0.x, fy = y + 0.5f - p0.y;
+                float fx = (float)(xs - planes.column), fy = (float)(y - planes.row);
                 float *depth = depthRows + (size_t)y * RAST_WIDTH;
                 uint8_t *row = buffer + (size_t)y * pitch;
-                float iz = p0.iz + g.dizx * fx + dizy * fy;
-                Rast_row(depth, row, xs, xe, viewEnd, iz, p0.uz + g.duzx * fx + duzy * fy,
-                         p0.vz + g.dvzx * fx + dvzy * fy, g, texels, mask);
+                Rast_row(depth, row, xs, xe, viewEnd, planes.iz + g.dizx * fx + planes.dizy * fy,
+                         planes.uz + g.duzx * fx + planes.duzy * fy, planes.vz + g.dvzx * fx + planes.dvzy * fy, g,
+                         texels, mask);
             }
             Rast_edgeStep(&left);
             Rast_edgeStep(&right);
         }
         longEdge = longLeft ? left : right;
     }
+}
+
+static void Rast_fill(KitRaster *r, uint8_t *buffer, const RastPoint &c0, const RastPoint &c1, const RastPoint &c2,
+                      const uint8_t *texture, uint8_t flat)
+{
+    // Snapped corners in whole 1/16 pixels.
+    int x0 = (int)(c0.x * SNAP), y0 = (int)(c0.y * SNAP), x1 = (int)(c1.x * SNAP), y1 = (int)(c1.y * SNAP),
+        x2 = (int)(c2.x * SNAP), y2 = (int)(c2.y * SNAP);
+    int64_t cross = (int64_t)(x2 - x0) * (y1 - y0) - (int64_t)(x1 - x0) * (y2 - y0);
+    if (cross == 0)
+        return;
+    // Rows and columns whose centres lie within the corners' span, in the view.
+    const int viewLeft = r->x0, viewEnd = r->x1 + 1;
+    int yStart = std::max(Rast_firstCentre(std::min({y0, y1, y2})), r->y0);
+    int yEnd = std::min(Rast_firstCentre(std::max({y0, y1, y2})), r->y1 + 1);
+    int columnStart = std::max(Rast_firstCentre(std::min({x0, x1, x2})), viewLeft);
+    int columnEnd = std::min(((std::max({x0, x1, x2}) - 8) >> 4) + 1, viewEnd);
+    if (yStart >= yEnd || columnStart >= columnEnd)
+        return;
+    int groups = (columnEnd - columnStart + 3) / 4;
+    bool box = groups <= BOX_GROUPS && 4 * groups <= viewEnd - viewLeft;
+    // Groups that would pass the view's right end start further left: the
+    // columns they gain lie outside the triangle.
+    int column = box ? std::min(columnStart, viewEnd - 4 * groups) : columnStart;
+
+    // 1 / z, u / z and v / z are planes over the screen: their values at the
+    // centre of the first pixel of the box, and their steps.
+    float ax = c1.x - c0.x, ay = c1.y - c0.y, bx = c2.x - c0.x, by = c2.y - c0.y;
+    float inv = 1.0f / (ax * by - bx * ay);
+    auto gradX = [&](float a0, float a1, float a2) { return ((a1 - a0) * by - (a2 - a0) * ay) * inv; };
+    auto gradY = [&](float a0, float a1, float a2) { return ((a2 - a0) * ax - (a1 - a0) * bx) * inv; };
+    RastPlanes planes;
+    planes.g = {gradX(c0.iz, c1.iz, c2.iz), gradX(c0.uz, c1.uz, c2.uz), gradX(c0.vz, c1.vz, c2.vz)};
+    planes.dizy = gradY(c0.iz, c1.iz, c2.iz);
+    planes.duzy = gradY(c0.uz, c1.uz, c2.uz);
+    planes.dvzy = gradY(c0.vz, c1.vz, c2.vz);
+    planes.column = column;
+    planes.row = yStart;
+    float fx = column + 0.5f - c0.x, fy = yStart + 0.5f - c0.y;
+    planes.iz = c0.iz + planes.g.dizx * fx + planes.dizy * fy;
+    planes.uz = c0.uz + planes.g.duzx * fx + planes.duzy * fy;
+    planes.vz = c0.vz + planes.g.dvzx * fx + planes.dvzy * fy;
+    // A flat fill reads its one colour through a mask of 0.
+    const uint8_t *texels = texture ? texture : &flat;
+    uint32_t mask = texture ? 0xFFFF : 0;
+    if (!box) {
+        Rast_fillSpans(r, buffer, c0, c1, c2, planes, yStart, yEnd, texels, mask);
+        return;
+    }
+    int sign = cross < 0 ? 1 : -1;
+    RastEdgeFunction e[3] = {Rast_edgeFunction(x0, y0, x1, y1, sign, column, yStart),
+                             Rast_edgeFunction(x1, y1, x2, y2, sign, column, yStart),
+                             Rast_edgeFunction(x2, y2, x0, y0, sign, column, yStart)};
+    Rast_fillBox(r, buffer, e, column, groups, yStart, yEnd, planes, texels, mask);
 }
 
 static RastPoint Rast_project(const KitRaster *r, const RastView &view, const RastVertex &v)
@@ -426,13 +581,19 @@ void Rast_drawProjected(KitRaster *r, const RastView &view, uint8_t *buffer, con
         return;
     if (points[0]->outside & points[1]->outside & points[2]->outside)
         return;  // all beyond one plane: clipping would leave nothing
-    // Front faces turn counter-clockwise on the screen: det(v0, v1, v2) > 0.
-    const RastVertex &a = *corners[0], &b = *corners[1], &c = *corners[2];
-    if (!(Vec_dot({a.x, a.y, a.z}, Vec_cross({b.x, b.y, b.z}, {c.x, c.y, c.z})) > 0))
+    // A triangle wholly inside is culled by its snapped corners on the
+    // screen, where projection keeps the order of the corners.
+    if (!any) {
+        // Snapped coordinates are whole 1/16 pixels: the differences are
+        // exact, and so are their products in double.
+        const RastPoint &p0 = *points[0], &p1 = *points[1], &p2 = *points[2];
+        if ((double)(p2.x - p0.x) * (p1.y - p0.y) > (double)(p1.x - p0.x) * (p2.y - p0.y))
+            Rast_fill(r, buffer, p0, p1, p2, texture, flat);
         return;
-    if (!any)
-        Rast_fill(r, buffer, *points[0], *points[1], *points[2], texture, flat);
-    else
+    }
+    // Front faces turn counter-clockwise as seen: det(v0, v1, v2) > 0.
+    const RastVertex &a = *corners[0], &b = *corners[1], &c = *corners[2];
+    if (Vec_dot({a.x, a.y, a.z}, Vec_cross({b.x, b.y, b.z}, {c.x, c.y, c.z})) > 0)
         Rast_clipAndFill(r, view, buffer, corners, texture, flat);
 }
 
