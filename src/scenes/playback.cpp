@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
-void Scene_drawFrame(float t, uint8_t *buffer, bool clear)
+void Scene_drawFrame(float t, uint8_t *buffer, bool clear, bool again)
 {
     Trace_probe(clear ? "frame time, cleared" : "frame time", t);
+    if (again)
+        return;
     Kit_setKeyframerTime(sceneKeyframer, t);  // the kit wraps t into the animation
     Kit_updateHierarchy(sceneKeyframer);
     if (clear)
@@ -45,7 +47,8 @@ void Scene_presentOverlay(const uint8_t *buffer, const uint8_t *picture, uint8_t
 // Per-scene timing. Fade-in, hold(s), fade-out; each phase names the value
 // its end test reads, what that value counts from and where the phase ends.
 const PlaybackTiming openingPlayback = {
-    .rate = 30000, .buffer = BUFFER_SCENE_NEW, .clear = true, .startCount = 0, .countFromStart = false,
+    .rate = 30000, .buffer = BUFFER_SCENE_NEW, .clear = true, .tickFrames = true, .startCount = 0,
+    .countFromStart = false,
     .timeFactor = 1.0, .truncateTime = false, .timeFromStart = false, .phaseCount = 3,
     .phases = {
         {.fade = PHASE_FADE_IN, .steps = 64, .read = READ_FRESH_COUNT, .origin = ORIGIN_FIXED, .endAbove = 64},
@@ -55,7 +58,7 @@ const PlaybackTiming openingPlayback = {
     }};
 // t = trunc(frameCount * 0.75); the fade-out counts from t = 1730 and writes its step first.
 const PlaybackTiming greetingsPlayback = {
-    .rate = 30000, .buffer = BUFFER_OWN, .clear = true, .startCount = 0, .countFromStart = false,
+    .rate = 30000, .buffer = BUFFER_OWN, .clear = true, .tickFrames = false, .startCount = 0, .countFromStart = false,
     .timeFactor = 0.75, .truncateTime = true, .timeFromStart = false, .phaseCount = 3,
     .phases = {
         {.fade = PHASE_FADE_IN, .steps = 64, .read = READ_FRESH_COUNT, .origin = ORIGIN_FIXED, .endAbove = 64},
@@ -65,7 +68,8 @@ const PlaybackTiming greetingsPlayback = {
     }};
 // Starts at tick 70, so the first frame is already at fade step 70 of 128.
 const PlaybackTiming fourScreensPlayback = {
-    .rate = 35000, .buffer = BUFFER_OWN, .clear = false, .startCount = 70, .countFromStart = false,
+    .rate = 35000, .buffer = BUFFER_OWN, .clear = false, .tickFrames = true, .startCount = 70,
+    .countFromStart = false,
     .timeFactor = 1.0, .truncateTime = false, .timeFromStart = false, .phaseCount = 3,
     .phases = {
         {.fade = PHASE_FADE_IN, .steps = 128, .read = READ_FRAME_COUNT, .origin = ORIGIN_FIXED, .endAbove = 128},
@@ -76,7 +80,8 @@ const PlaybackTiming fourScreensPlayback = {
 // t = trunc(frameCount * 0.49); the fade-in stops at step 126 or so, just
 // short of full brightness; the fade-out waits for t = 686.
 const PlaybackTiming chickenPlayback = {
-    .rate = 30000, .buffer = BUFFER_SCENE_NEW, .clear = false, .startCount = 0, .countFromStart = false,
+    .rate = 30000, .buffer = BUFFER_SCENE_NEW, .clear = false, .tickFrames = false, .startCount = 0,
+    .countFromStart = false,
     .timeFactor = 0.49, .truncateTime = true, .timeFromStart = false, .phaseCount = 4,
     .phases = {
         {.fade = PHASE_FADE_IN, .steps = 128, .read = READ_FRAME_TIME, .origin = ORIGIN_FIXED, .endAbove = 125,
@@ -89,7 +94,7 @@ const PlaybackTiming chickenPlayback = {
 // A passage: frameCount starts at the start time; the hold lasts
 // (end - start) - 40 ticks.
 const PlaybackTiming tunnelObjectPlayback = {
-    .rate = 30000, .buffer = BUFFER_SCENE, .clear = true, .startCount = 0, .countFromStart = true,
+    .rate = 30000, .buffer = BUFFER_SCENE, .clear = true, .tickFrames = true, .startCount = 0, .countFromStart = true,
     .timeFactor = 1.0, .truncateTime = false, .timeFromStart = false, .phaseCount = 3,
     .phases = {
         {.fade = PHASE_FADE_IN, .steps = 32, .read = READ_FRESH_COUNT, .origin = ORIGIN_START, .endAbove = 32},
@@ -101,7 +106,7 @@ const PlaybackTiming tunnelObjectPlayback = {
 // A passage: t = frameCount * 0.5 + start; the hold ends once t itself
 // passes 2 * (end - start) - 40.
 const PlaybackTiming wordPlayback = {
-    .rate = 30000, .buffer = BUFFER_SCENE, .clear = true, .startCount = 0, .countFromStart = false,
+    .rate = 30000, .buffer = BUFFER_SCENE, .clear = true, .tickFrames = true, .startCount = 0, .countFromStart = false,
     .timeFactor = 0.5, .truncateTime = false, .timeFromStart = true, .phaseCount = 3,
     .phases = {
         {.fade = PHASE_FADE_IN, .steps = 32, .read = READ_FRESH_TIME, .origin = ORIGIN_START, .endAbove = 32},
@@ -155,6 +160,8 @@ void Scene_play(const PlaybackTiming &timing, const PlaybackHooks &hooks, float 
     frameCount = timing.countFromStart ? int32_t(start) : timing.startCount;
 
     int32_t lastCount = frameCount;
+    int32_t drawnCount = 0;
+    int drawnPhase = -1;  // none drawn yet
     float lastTime = AnimationTime(timing, lastCount, start);
     for (int p = 0; p < timing.phaseCount; p++) {
         const PlaybackPhase &phase = timing.phases[p];
@@ -173,7 +180,12 @@ void Scene_play(const PlaybackTiming &timing, const PlaybackHooks &hooks, float 
             frame.time = AnimationTime(timing, frame.count, start);
             if (hooks.beforeDraw)
                 hooks.beforeDraw(frame);
-            Scene_drawFrame(frame.time, buffer, timing.clear);
+            // The display refreshes faster than the ticks come: a frame at
+            // the tick and phase already drawn would put the same pixels back.
+            bool again = timing.tickFrames && p == drawnPhase && frame.count == drawnCount;
+            Scene_drawFrame(frame.time, buffer, timing.clear, again);
+            drawnCount = frame.count;
+            drawnPhase = p;
             if (hooks.present)
                 hooks.present(frame);
             else

@@ -68,8 +68,10 @@ void Scene_releaseKit();             // the world, keyframer, camera and kit; sa
 void Scene_teardown();               // sceneFrameBuffer, then Scene_releaseKit
 void *Scene_allocate(size_t bytes);  // malloc that ends the program when memory runs out
 
-// Keyframer time t, hierarchy, an optional clear, and the world drawn into buffer.
-void Scene_drawFrame(float t, uint8_t *buffer, bool clear);
+// Keyframer time t, hierarchy, an optional clear, and the world drawn into
+// buffer; again when buffer holds this very frame already, which is then
+// only reported.
+void Scene_drawFrame(float t, uint8_t *buffer, bool clear, bool again = false);
 void Scene_present(const uint8_t *buffer);  // the whole frame onto vgaScreen
 // The picture over the frame: its pixels of the transparent index let the frame through.
 void Scene_presentOverlay(const uint8_t *buffer, const uint8_t *picture, uint8_t transparent);
@@ -118,6 +120,8 @@ struct PlaybackTiming {
     uint32_t rate;             // Timer_frameTick rate, thousandths of a hertz
     PlaybackBuffer buffer;
     bool clear;                // the buffer cleared before every frame
+    bool tickFrames;           // a frame depends on its tick and phase alone, so a
+                               //   second frame at the same ones is not drawn again
     int32_t startCount;        // frameCount at the start, ticks
     bool countFromStart;       // frameCount starts at trunc(start) instead
     double timeFactor;         // keyframer frames per tick

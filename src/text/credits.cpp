@@ -58,10 +58,16 @@ void Credits_run()
     // start there is none, and the count now stands in for it.
     int32_t f = frameCount;
     int32_t scrollStart = -1;
+    // The display refreshes faster than the ticks come, and every frame
+    // depends on its tick alone: a frame at the tick already shown would put
+    // the same pixels back, so it is only reported.
+    int32_t shown = -1;
     while (!Input_keyWaiting()) {
         f = frameCount;
-        Scene_drawFrame(float(f), sceneFrameBuffer, false);
-        Scene_present(sceneFrameBuffer);
+        Scene_drawFrame(float(f), sceneFrameBuffer, false, f == shown);
+        if (f != shown)
+            Scene_present(sceneFrameBuffer);
+        shown = f;
         Pal_fadeInStep(f);
         if (f > FADE_STEPS) {
             scrollStart = f;
@@ -69,11 +75,15 @@ void Credits_run()
         }
     }
     if (scrollStart >= 0) {
+        shown = -1;  // the window goes over it now
         while (!Input_keyWaiting()) {
             f = frameCount;
-            Scene_drawFrame(float(f), sceneFrameBuffer, false);
-            CutWindow(canvas, window, f - scrollStart);
-            Scene_presentOverlay(sceneFrameBuffer, window, 0);
+            Scene_drawFrame(float(f), sceneFrameBuffer, false, f == shown);
+            if (f != shown) {
+                CutWindow(canvas, window, f - scrollStart);
+                Scene_presentOverlay(sceneFrameBuffer, window, 0);
+            }
+            shown = f;
         }
     } else {
         scrollStart = f;  // a key during the fade-in: the text starts from its first row
@@ -82,11 +92,15 @@ void Credits_run()
     // The text keeps scrolling while the picture fades; the key is not tested again.
     int32_t fadeStart = f;
     Pal_fadeOutBegin(FADE_STEPS);
+    shown = -1;  // after a key in the fade-in the text is not on screen yet
     for (int32_t k = 0; k < FADE_STEPS;) {
         f = frameCount;
-        Scene_drawFrame(float(f), sceneFrameBuffer, false);
-        CutWindow(canvas, window, f - scrollStart);
-        Scene_presentOverlay(sceneFrameBuffer, window, 0);
+        Scene_drawFrame(float(f), sceneFrameBuffer, false, f == shown);
+        if (f != shown) {
+            CutWindow(canvas, window, f - scrollStart);
+            Scene_presentOverlay(sceneFrameBuffer, window, 0);
+        }
+        shown = f;
         k = f - fadeStart;
         Pal_fadeOutStep(k);
     }
