@@ -119,6 +119,34 @@ TEST(SceneFrame, ClearsOnlyWhenAsked)
     EXPECT_EQ(r.out, "drawn=1 differ=1\n");
 }
 
+// The display refreshes faster than the ticks come, so most refreshes find
+// the tick of the frame before. Every frame presented, at a new tick or
+// not, is the picture a full drawing of its own time gives.
+static int staleFrames, repeatedTicks, newTicks;
+static int32_t lastPresentedCount = -1;
+
+static void CheckFrame(const PlaybackFrame &frame)
+{
+    std::vector<uint8_t> fresh(SCENE_PIXELS, 0);
+    Scene_drawFrame(frame.time, fresh.data(), true);
+    staleFrames += memcmp(fresh.data(), frame.buffer, SCENE_PIXELS) != 0;
+    (frame.count == lastPresentedCount ? repeatedTicks : newTicks)++;
+    lastPresentedCount = frame.count;
+    Scene_present(frame.buffer);
+}
+
+TEST(SceneFrame, EveryRefreshShowsTheFrameOfItsTick)
+{
+    ScratchDir dir;
+    ChildResult r = Test_runChild([&] {
+        LoadFixtureScene(dir);
+        Scene_play(tunnelObjectPlayback, {nullptr, CheckFrame, nullptr}, 0, 100);
+        printf("stale=%d repeated=%d new=%d\n", staleFrames, repeatedTicks > 50, newTicks > 50);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "stale=0 repeated=1 new=1\n");
+}
+
 struct Shown {
     int phase;
     int32_t count;  // frameCount at the frame's start
