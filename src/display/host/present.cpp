@@ -3,6 +3,7 @@
 #include "sys/chatter.h"
 #include "crt.h"
 #include "shot.h"
+#include "shown.h"
 #include "sys/trace.h"
 #include "vpc.h"
 
@@ -33,10 +34,7 @@ static struct {
     PresentCapture capture;
     PresentCaptureDue captureDue;
     bool fullscreen;
-    // What the window shows now, so that only changes are presented.
-    std::vector<uint8_t> shownScreen;
-    uint8_t shownDac[768];
-    bool windowStale;      // new, resized or exposed: present whatever the screen holds
+    ShownScreen shown;     // stale when the window is new, resized or exposed
     int64_t windowFrames;
 } pr;
 
@@ -135,7 +133,7 @@ static void OpenWindow()
     }
     SDL_RendererInfo info;
     pr.software = SDL_GetRendererInfo(pr.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    pr.windowStale = true;
+    pr.shown.stale = true;
     SDL_ShowCursor(SDL_DISABLE);
 }
 
@@ -188,34 +186,14 @@ static SDL_Rect OutputRect(int windowWidth, int windowHeight, int screenHeight)
     return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
 }
 
-// Whether the screen or the DAC differ from what the window shows; either
-// way the window's copy is brought up to date.
-static bool ScreenChanged(const VpcDisplay &d)
-{
-    size_t rowBytes = size_t(d.width), size = rowBytes * d.height;
-    bool changed = pr.windowStale || pr.shownScreen.size() != size || memcmp(pr.shownDac, vpcDac, 768) != 0;
-    pr.shownScreen.resize(size);
-    for (int y = 0; y < d.height; y++) {
-        const uint8_t *row = d.pixels + size_t(y) * d.pitch;
-        uint8_t *shown = pr.shownScreen.data() + y * rowBytes;
-        if (changed || memcmp(shown, row, rowBytes) != 0) {
-            memcpy(shown, row, rowBytes);
-            changed = true;
-        }
-    }
-    memcpy(pr.shownDac, vpcDac, 768);
-    pr.windowStale = false;
-    return changed;
-}
-
 void Present_frame()
 {
     VpcDisplay d = Vpc_display();
     if (d.mode == VPC_MODE_TEXT)
         return;
     bool capture = pr.capture && (!pr.captureDue || pr.captureDue());
-    bool stale = pr.windowStale;  // the whole window is drawn, not only the picture
-    bool show = pr.renderer && ScreenChanged(d);
+    bool stale = pr.shown.stale;  // the whole window is drawn, not only the picture
+    bool show = pr.renderer && Shown_update(&pr.shown, d);
     if (!capture && !show)
         return;  // nobody would see the colours: they are not worked out
     pr.pixels.resize(size_t(d.width) * d.height);
@@ -230,7 +208,7 @@ void Present_frame()
         pr.screen = SDL_CreateTexture(pr.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                       d.width, d.height);
         if (!pr.screen) {
-            pr.windowStale = true;  // try again at the next frame
+            pr.shown.stale = true;  // try again at the next frame
             return;
         }
         SDL_SetTextureScaleMode(pr.screen, pr.scale == PRESENT_LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -351,7 +329,7 @@ bool Present_pumpEvents()
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-            pr.windowStale = true;
+            pr.shown.stale = true;
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             key = true;

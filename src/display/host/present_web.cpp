@@ -4,6 +4,7 @@
 // 4:3, sharp, fullscreen on a double-click or F. Captures and frame counts
 // belong to the recorder and the tests, which are not built for the page.
 #include "present.h"
+#include "shown.h"
 #include "sys/clock.h"
 #include "sys/trace.h"
 #include "vpc.h"
@@ -43,10 +44,7 @@ static struct {
     bool show;                  // false when AUBADE_VIDEO=none
     bool graphics;
     std::vector<uint32_t> pixels;
-    // What the canvas shows now, so that only changes are drawn.
-    std::vector<uint8_t> shownScreen;
-    uint8_t shownDac[768];
-    bool stale;
+    ShownScreen shown;  // what the canvas shows now, so that only changes are drawn
 } pr;
 
 static void TraceToConsole(const char *event)
@@ -73,35 +71,15 @@ void Present_shutdown()
 void Present_modeChanged()
 {
     pr.graphics = Vpc_display().mode != VPC_MODE_TEXT;
-    pr.stale = true;
+    pr.shown.stale = true;
     if (!pr.graphics && pr.show)
         WebPage_textMode();
-}
-
-// Whether the screen or the DAC differ from what the canvas shows; either
-// way the canvas's copy is brought up to date.
-static bool ScreenChanged(const VpcDisplay &d)
-{
-    size_t rowBytes = size_t(d.width), size = rowBytes * d.height;
-    bool changed = pr.stale || pr.shownScreen.size() != size || memcmp(pr.shownDac, vpcDac, 768) != 0;
-    pr.shownScreen.resize(size);
-    for (int y = 0; y < d.height; y++) {
-        const uint8_t *row = d.pixels + size_t(y) * d.pitch;
-        uint8_t *shown = pr.shownScreen.data() + y * rowBytes;
-        if (changed || memcmp(shown, row, rowBytes) != 0) {
-            memcpy(shown, row, rowBytes);
-            changed = true;
-        }
-    }
-    memcpy(pr.shownDac, vpcDac, 768);
-    pr.stale = false;
-    return changed;
 }
 
 void Present_frame()
 {
     VpcDisplay d = Vpc_display();
-    if (!pr.show || d.mode == VPC_MODE_TEXT || !ScreenChanged(d))
+    if (!pr.show || d.mode == VPC_MODE_TEXT || !Shown_update(&pr.shown, d))
         return;
     // The screen through the DAC: 6-bit values to 8 bits, so that 63 is full
     // white, as RGBA bytes with an opaque alpha.
