@@ -118,6 +118,8 @@ TEST(Archive, BrokenFilesEndTheProgramWithStatus2)
         {"huge length", Raw(std::string("\x01" "a\0\x0b\0\0\0\xff\xff\xff\x7f", 11)), true,
          "Something is wrong. Entry \"a\" lies outside the data file\n"},
     };
+    ScratchDir good;
+    Test_writeFile(good.file("ok.imc"), Raw("\x01" + okRecord + "X"));
     for (const Case &c : cases) {
         ScratchDir dir;
         if (c.exists)
@@ -127,20 +129,22 @@ TEST(Archive, BrokenFilesEndTheProgramWithStatus2)
         EXPECT_EQ(r.out, c.message) << c.what;
         if (!c.exists)
             continue;
-        // Read without ending the program, the same directory is refused
-        // with the same reason and leaves no half-read records behind.
-        uint8_t *data = Archive_load(dir.file("bindat.imc").c_str());
+        // Read without ending the program, after a sound archive, the same
+        // directory is refused with the same reason and leaves no records
+        // behind, half-read or of the archive before.
         char error[128] = "";
+        uint8_t *before = Archive_load(good.file("ok.imc").c_str());
+        ASSERT_TRUE(Archive_readDirectory(before, error, sizeof error)) << error;
+        uint8_t *data = Archive_load(dir.file("bindat.imc").c_str());
         EXPECT_FALSE(Archive_readDirectory(data, error, sizeof error)) << c.what;
         EXPECT_EQ(std::string(error) + "\n", c.message) << c.what;
         EXPECT_EQ(archiveDirectory, nullptr) << c.what;
         EXPECT_EQ(archiveEntryCount, 0) << c.what;
+        free(before);
         free(data);
     }
     // The smallest sound archive: one record, one byte of data, nothing to spare.
-    ScratchDir dir;
-    Test_writeFile(dir.file("ok.imc"), Raw("\x01" + okRecord + "X"));
-    ChildResult r = Test_runChild([&] { LoadArchive(dir.file("ok.imc")); });
+    ChildResult r = Test_runChild([&] { LoadArchive(good.file("ok.imc")); });
     EXPECT_EQ(r.status, 0) << r.out;
 }
 

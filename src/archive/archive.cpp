@@ -81,7 +81,11 @@ static bool ReadRecord(const uint8_t *data, int32_t *pos, int index, ArchiveEntr
 bool Archive_readDirectory(const uint8_t *data, char *error, size_t errorSize)
 {
     // The records are checked against the file as they are read, so that no
-    // later lookup reads outside the archive.
+    // later lookup reads outside the archive. A directory read before goes,
+    // whatever becomes of this one: it describes other data.
+    free(archiveDirectory);
+    archiveDirectory = nullptr;
+    archiveEntryCount = 0;
     if (archiveSize < 1) {
         snprintf(error, errorSize, "Something is wrong. The data file is empty");
         return false;
