@@ -274,7 +274,7 @@ int main(int argc, char **argv)
         if (!NeedValue(i, argc, a))
             return 1;
         const char *v = argv[++i];
-        double seconds;
+        double seconds = 0;  // set for the options that take seconds
         if (!strcmp(a, "--until") || !strcmp(a, "--key-at") || !strcmp(a, "--every")) {
             if (!ParseSeconds(a, v, &seconds))
                 return 1;

@@ -61,6 +61,7 @@ int64_t Video_framesBefore(int64_t clockFrames, int fps)
 
 // Ctrl+C, SIGTERM or SIGHUP ends the recorder: ffmpeg is ended first, so that
 // it writes nothing more, and then its files go, a half-written video too.
+// A video that cannot be begun is given up the same way.
 static void CleanupFromSignal()
 {
     pid_t pid = scratch.running.load();
@@ -140,8 +141,10 @@ bool Video_open(const VideoFormat &format)
     // Close-on-exec, so the encoder holds no copy of the writing end and sees
     // the end of the frames when we close ours.
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        CleanupFromSignal();
         return false;
+    }
     signal(SIGPIPE, SIG_IGN);
     std::string size = std::to_string(format.width) + "x" + std::to_string(format.height);
     video.encoder = Spawn({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
@@ -150,7 +153,16 @@ bool Video_open(const VideoFormat &format)
                           fds[0]);
     close(fds[0]);
     video.pipe = fdopen(fds[1], "wb");
-    return video.encoder > 0 && video.pipe;
+    if (video.encoder > 0 && video.pipe)
+        return true;
+    // Nothing is recorded: the encoder, if it started, and the directory go.
+    if (video.pipe)
+        fclose(video.pipe);
+    else
+        close(fds[1]);
+    video.pipe = nullptr;
+    CleanupFromSignal();
+    return false;
 }
 
 std::string Video_scratchPath(const char *name)
