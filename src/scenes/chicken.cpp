@@ -70,12 +70,18 @@ void ChickenScene_load()
     Scene_load(chickenLoad, {nullptr, ChickenScene_prepareMorph, nullptr, nullptr});
 }
 
-// The ripple, and the morph step with the m of the morph frame before.
+// The ripple, and the morph step with the m of the morph frame before. The
+// ripple is a warp of a fixed source by w alone: it is made once for each w.
+static int warpedWith = -1;  // the w dynamicTexture holds, -1 for none
+
 static void BeforeDraw(const PlaybackFrame &frame)
 {
     int32_t t = int32_t(frame.time);
     uint8_t w = uint8_t((8 * t) % 256);
-    Fx_textureWarp(dynamicTexture, warpSource, w, w);
+    if (w != warpedWith) {
+        Fx_textureWarp(dynamicTexture, warpSource, w, w);
+        warpedWith = w;
+    }
     if (frame.phase == CHICKEN_MORPH_HOLD && t > 350 && t < 491) {
         ChickenScene_morph(morphAmount);
         morphAmount = t - 350;
@@ -86,9 +92,13 @@ static void BeforeDraw(const PlaybackFrame &frame)
 static void PresentAndMirror(const PlaybackFrame &frame)
 {
     Scene_present(frame.buffer);
+    // The table and the frame in locals: a byte store may alias anything,
+    // globals included, which would be read again for every texel.
     uint8_t *copper = materialPixels[COPPER];
+    const uint16_t *table = resampleTable;
+    const uint8_t *shown = frame.buffer;
     for (int i = 0; i < TEXTURE_PIXELS; i++)
-        copper[i] = frame.buffer[resampleTable[i]];
+        copper[i] = shown[table[i]];
 }
 
 static void PhaseEnded(int phase)
@@ -102,6 +112,7 @@ void ChickenScene_play()
     warpSource = (uint8_t *)Scene_allocate(TEXTURE_PIXELS);
     memcpy(warpSource, dynamicTexture, TEXTURE_PIXELS);
     Fx_buildWarpTables();
+    warpedWith = -1;
     morphAmount = 0;
     Scene_play(chickenPlayback, {BeforeDraw, PresentAndMirror, PhaseEnded}, 0, 0);
     free(warpSource);

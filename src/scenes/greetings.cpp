@@ -50,8 +50,13 @@ static void Mirror(const PlaybackFrame &frame)
 {
     if (frame.phase == GREETINGS_FADE_OUT)
         return;
+    // In locals: a byte store may alias any global, which would be read
+    // again for every texel.
+    uint8_t *texture = dynamicTexture;
+    const uint16_t *table = resampleTable;
+    const uint8_t *shown = frame.buffer;
     for (int i = 0; i < 65536; i++)
-        dynamicTexture[i] = frame.buffer[resampleTable[i]];
+        texture[i] = shown[table[i]];
 }
 
 // Each greeting lies over 129 units of t, with 131 between two.
