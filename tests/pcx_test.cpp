@@ -34,10 +34,9 @@ static void UseArchive(const std::vector<std::pair<std::string, std::string>> &e
 {
     ScratchDir dir;
     Test_writeFile(dir.file("a.imc"), Test_makeArchive(entries));
-    free(archiveDirectory);
     free(archiveData);
     archiveData = Archive_load(dir.file("a.imc").c_str());
-    Archive_buildDirectory(archiveData);
+    Archive_buildDirectory(archiveData);  // in place of the directory before
 }
 
 static std::vector<uint8_t> Decode(const std::string &pixelData, int32_t size)

@@ -26,6 +26,8 @@ protected:
     {
         Sound_close();
         free(archiveDirectory);
+        archiveDirectory = nullptr;
+        archiveEntryCount = 0;
         free(archiveData);
     }
 };
