@@ -50,15 +50,10 @@ void FourScreensScene_load()
 
 // The turning and rippling screens. Their clock x runs double in the
 // fade-in, so both jump back a little as the hold begins.
-static int32_t screensCount;
-static int screensPhase = -1;  // none drawn yet
-
 static void DrawScreens(const PlaybackFrame &frame)
 {
-    if (frame.count == screensCount && frame.phase == screensPhase)
+    if (frame.again)
         return;  // they change with the tick and the phase alone
-    screensCount = frame.count;
-    screensPhase = frame.phase;
     double x = frame.phase == FOUR_SCREENS_FADE_IN ? 2.0 * frame.count : double(frame.count);
     float a = float(x * 0.01);
     uint8_t *turning = materialPixels[SCREEN_GRANITE];
@@ -82,7 +77,6 @@ void FourScreensScene_play()
 {
     Plasma_buildTables();
     memcpy(materialPixels[SCREEN_SILVER], etvPicture, TEXTURE_PIXELS);  // that screen never changes
-    screensPhase = -1;
     Scene_play(fourScreensPlayback, {DrawScreens, nullptr, nullptr}, 0, 0);
 }
 

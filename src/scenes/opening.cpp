@@ -26,14 +26,9 @@ void OpeningScene_load()
 // The texture swings from a half-turned close-up to a wide view every 628
 // ticks; in the white-out the zoom runs the other way and its centre circles.
 // It changes with the tick and the phase alone, so it is turned once for each.
-static int32_t textureCount;
-static int texturePhase = -1;  // none turned yet
-
 static void DrawTexture(const PlaybackFrame &frame)
 {
-    if (frame.count != textureCount || frame.phase != texturePhase) {
-        textureCount = frame.count;
-        texturePhase = frame.phase;
+    if (!frame.again) {
         float a = float(frame.count * 0.01);
         double c = std::cos(double(a));
         if (frame.phase == OPENING_WHITE_OUT)
@@ -74,7 +69,6 @@ void OpeningScene_play()
     // playback saves and fades in. The texture turner reads any texture by
     // offset, so the picture itself is the rotation source.
     startPicture = Pcx_load("start.pcx", 65536, archiveData);
-    texturePhase = -1;
     Scene_play(openingPlayback, {DrawTexture, Present, nullptr}, 0, 0);
 }
 

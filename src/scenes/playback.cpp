@@ -176,14 +176,14 @@ void Scene_play(const PlaybackTiming &timing, const PlaybackHooks &hooks, float 
         double limit = phase.endAbove + phase.endPerSpan * (double(end) - double(start));
 
         while (!Input_keyWaiting()) {
-            PlaybackFrame frame = {p, frameCount, 0.0f, buffer};
+            PlaybackFrame frame = {p, frameCount, 0.0f, buffer, false};
             frame.time = AnimationTime(timing, frame.count, start);
-            if (hooks.beforeDraw)
-                hooks.beforeDraw(frame);
             // The display refreshes faster than the ticks come: a frame at
             // the tick and phase already drawn would put the same pixels back.
-            bool again = timing.tickFrames && p == drawnPhase && frame.count == drawnCount;
-            Scene_drawFrame(frame.time, buffer, timing.clear, again);
+            frame.again = timing.tickFrames && p == drawnPhase && frame.count == drawnCount;
+            if (hooks.beforeDraw)
+                hooks.beforeDraw(frame);
+            Scene_drawFrame(frame.time, buffer, timing.clear, frame.again);
             drawnCount = frame.count;
             drawnPhase = p;
             if (hooks.present)

@@ -136,6 +136,8 @@ struct PlaybackFrame {
     int32_t count;     // frameCount read at the frame's start, ticks
     float time;        // animation time t, keyframer frames
     uint8_t *buffer;   // the frame buffer, SCENE_PIXELS
+    bool again;        // a tickFrames part drew this tick and phase already: the
+                       //   buffer holds that frame, the hooks' textures theirs
 };
 
 // The scene's part of a frame and of the phase changes; any may be nullptr.
