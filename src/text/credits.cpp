@@ -36,6 +36,20 @@ static void CutWindow(const uint8_t *canvas, uint8_t *window, int32_t top)
     memcpy(window, canvas + size_t(top) * CREDITS_WIDTH, WINDOW_PIXELS);
 }
 
+// The scene at tick f with the text's window over it. Every frame depends on
+// its tick alone, and the display refreshes faster than the ticks come: a
+// frame at the tick already shown would put the same pixels back, so it is
+// only reported.
+static void ShowScrolled(const uint8_t *canvas, uint8_t *window, int32_t f, int32_t scrollStart, int32_t *shown)
+{
+    Scene_drawFrame(float(f), sceneFrameBuffer, false, f == *shown);
+    if (f != *shown) {
+        CutWindow(canvas, window, f - scrollStart);
+        Scene_presentOverlay(sceneFrameBuffer, window, 0);
+    }
+    *shown = f;
+}
+
 void Credits_run()
 {
     uint8_t *canvas = (uint8_t *)Scene_allocate(size_t(CREDITS_WIDTH) * CREDITS_ROWS);
@@ -58,10 +72,7 @@ void Credits_run()
     // start there is none, and the count now stands in for it.
     int32_t f = frameCount;
     int32_t scrollStart = -1;
-    // The display refreshes faster than the ticks come, and every frame
-    // depends on its tick alone: a frame at the tick already shown would put
-    // the same pixels back, so it is only reported.
-    int32_t shown = -1;
+    int32_t shown = -1;  // the tick of the frame on screen, as in ShowScrolled
     while (!Input_keyWaiting()) {
         f = frameCount;
         Scene_drawFrame(float(f), sceneFrameBuffer, false, f == shown);
@@ -78,12 +89,7 @@ void Credits_run()
         shown = -1;  // the window goes over it now
         while (!Input_keyWaiting()) {
             f = frameCount;
-            Scene_drawFrame(float(f), sceneFrameBuffer, false, f == shown);
-            if (f != shown) {
-                CutWindow(canvas, window, f - scrollStart);
-                Scene_presentOverlay(sceneFrameBuffer, window, 0);
-            }
-            shown = f;
+            ShowScrolled(canvas, window, f, scrollStart, &shown);
         }
     } else {
         scrollStart = f;  // a key during the fade-in: the text starts from its first row
@@ -95,12 +101,7 @@ void Credits_run()
     shown = -1;  // after a key in the fade-in the text is not on screen yet
     for (int32_t k = 0; k < FADE_STEPS;) {
         f = frameCount;
-        Scene_drawFrame(float(f), sceneFrameBuffer, false, f == shown);
-        if (f != shown) {
-            CutWindow(canvas, window, f - scrollStart);
-            Scene_presentOverlay(sceneFrameBuffer, window, 0);
-        }
-        shown = f;
+        ShowScrolled(canvas, window, f, scrollStart, &shown);
         k = f - fadeStart;
         Pal_fadeOutStep(k);
     }
