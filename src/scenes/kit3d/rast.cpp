@@ -163,6 +163,23 @@ static void Rast_store4(uint8_t *pixels, uint32_t quad, int passing)
     old ^= (old ^ quad) & passBytes[passing];
     std::memcpy(pixels, &old, 4);
 }
+
+// Four pixels whose lanes in pass (passing, its 4-bit mask) are nearer
+// than the depths d already there: their depths, and the texels of their
+// own perspective divides of u / z and v / z.
+static void Rast_shade4(float *depth, uint8_t *pixels, __m128 d, __m128 pass, int passing, __m128 iz, __m128 uz,
+                        __m128 vz, const uint8_t *texels, uint32_t mask)
+{
+    const __m128 bias = _mm_set1_ps(TEXEL_BIAS);
+    // Depths are never below 0, so the lanes that fail keep theirs.
+    _mm_storeu_ps(depth, _mm_max_ps(d, _mm_and_ps(pass, iz)));
+    __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), iz);
+    __m128i su = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(uz, z), bias));
+    __m128i tv = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(vz, z), bias));
+    __m128i index = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(tv, 8), _mm_and_si128(su, _mm_set1_epi32(0xFF))),
+                                  _mm_set1_epi32((int)mask));
+    Rast_store4(pixels, Rast_texels4(index, texels), passing);
+}
 #endif
 
 // One pixel alone: the depth test, and the texel of u / z and v / z
@@ -191,8 +208,6 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
 #if defined(__SSE2__)
     const __m128 ramp = _mm_setr_ps(0, g.dizx, 2 * g.dizx, 3 * g.dizx), step = _mm_set1_ps(4 * g.dizx), four = _mm_set1_ps(4);
     const __m128 uzs = _mm_set1_ps(uz), vzs = _mm_set1_ps(vz), duzx = _mm_set1_ps(g.duzx), dvzx = _mm_set1_ps(g.dvzx);
-    const __m128 bias = _mm_set1_ps(TEXEL_BIAS);
-    const __m128i bytes = _mm_set1_epi32(0xFF), masks = _mm_set1_epi32((int)mask);
     __m128 izs = _mm_set1_ps(iz), offsets = _mm_setr_ps(0, 1, 2, 3);
     int groupsEnd = std::min(xe, limit - 3);  // k < xe and k + 4 <= limit
     for (int group = 0; k < groupsEnd; k += 4, group++) {
@@ -202,16 +217,9 @@ static void Rast_row(float *depth, uint8_t *row, int xs, int xe, int limit, floa
         __m128 d = _mm_loadu_ps(depth + k);
         __m128 pass = _mm_and_ps(_mm_cmpgt_ps(izs, d), lanes);
         int passing = _mm_movemask_ps(pass);
-        if (passing) {
-            // Depths are never below 0, so the lanes that fail keep theirs.
-            _mm_storeu_ps(depth + k, _mm_max_ps(d, _mm_and_ps(pass, izs)));
-            __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), izs);
-            __m128 u = _mm_mul_ps(_mm_add_ps(uzs, _mm_mul_ps(duzx, offsets)), z);
-            __m128 v = _mm_mul_ps(_mm_add_ps(vzs, _mm_mul_ps(dvzx, offsets)), z);
-            __m128i su = _mm_cvttps_epi32(_mm_add_ps(u, bias)), tv = _mm_cvttps_epi32(_mm_add_ps(v, bias));
-            __m128i index = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(tv, 8), _mm_and_si128(su, bytes)), masks);
-            Rast_store4(row + k, Rast_texels4(index, texels), passing);
-        }
+        if (passing)
+            Rast_shade4(depth + k, row + k, d, pass, passing, izs, _mm_add_ps(uzs, _mm_mul_ps(duzx, offsets)),
+                        _mm_add_ps(vzs, _mm_mul_ps(dvzx, offsets)), texels, mask);
         izs = _mm_add_ps(izs, step);
         offsets = _mm_add_ps(offsets, four);
     }
@@ -289,8 +297,6 @@ static void Rast_fillBox(KitRaster *r, uint8_t *buffer, const RastEdgeFunction e
     const __m128 offsets = _mm_setr_ps(0, 1, 2, 3);
     const __m128 dizx4 = _mm_set1_ps(4 * p.g.dizx), duzx4 = _mm_set1_ps(4 * p.g.duzx), dvzx4 = _mm_set1_ps(4 * p.g.dvzx);
     const __m128 dizy = _mm_set1_ps(p.dizy), duzy = _mm_set1_ps(p.duzy), dvzy = _mm_set1_ps(p.dvzy);
-    const __m128 bias = _mm_set1_ps(TEXEL_BIAS);
-    const __m128i bytes = _mm_set1_epi32(0xFF), masks = _mm_set1_epi32((int)mask);
     __m128 rowIz = _mm_add_ps(_mm_set1_ps(p.iz), _mm_mul_ps(offsets, _mm_set1_ps(p.g.dizx)));
     __m128 rowUz = _mm_add_ps(_mm_set1_ps(p.uz), _mm_mul_ps(offsets, _mm_set1_ps(p.g.duzx)));
     __m128 rowVz = _mm_add_ps(_mm_set1_ps(p.vz), _mm_mul_ps(offsets, _mm_set1_ps(p.g.dvzx)));
@@ -305,14 +311,8 @@ static void Rast_fillBox(KitRaster *r, uint8_t *buffer, const RastEdgeFunction e
             __m128 d = _mm_loadu_ps(depth + 4 * group);
             __m128 pass = _mm_andnot_ps(outside, _mm_cmpgt_ps(iz, d));
             int passing = _mm_movemask_ps(pass);
-            if (passing) {
-                _mm_storeu_ps(depth + 4 * group, _mm_max_ps(d, _mm_and_ps(pass, iz)));
-                __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), iz);
-                __m128i su = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(uz, z), bias));
-                __m128i tv = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(vz, z), bias));
-                __m128i index = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(tv, 8), _mm_and_si128(su, bytes)), masks);
-                Rast_store4(row + 4 * group, Rast_texels4(index, texels), passing);
-            }
+            if (passing)
+                Rast_shade4(depth + 4 * group, row + 4 * group, d, pass, passing, iz, uz, vz, texels, mask);
             e0 = _mm_add_epi32(e0, groupStep[0]);
             e1 = _mm_add_epi32(e1, groupStep[1]);
             e2 = _mm_add_epi32(e2, groupStep[2]);
